@@ -12,15 +12,17 @@ size_t width_at(const std::string& text, size_t position) {
   return pair ? 2 : 1;
 }
 
-// Byte width of the character that ends at position.
+// Bytes from the start of the character before position up to position.
+// A lead byte typed in front of another byte makes a pair the cursor now
+// sits inside; the character then ends at the cursor, never before the start.
 size_t width_before(const std::string& text, size_t position) {
   size_t at = 0;
-  size_t width = 0;
+  size_t start = 0;
   while (at < position) {
-    width = width_at(text, at);
-    at += width;
+    start = at;
+    at += width_at(text, at);
   }
-  return width;
+  return position - start;
 }
 
 std::string left(size_t n) { return std::string(n, '\b'); }

@@ -98,6 +98,10 @@ TEST(LineEditor, EditsTheAnswer) {
       {"a two-byte character goes as one", typed("a\x93\xfa") + std::vector<int32_t>{8}, "a"},
       {"Left steps over a two-byte character",
        typed("\x93\xfa") + std::vector<int32_t>{key_left} + typed("b"), "b\x93\xfa"},
+      // A lead byte typed in front of "b" pairs with it; Backspace then
+      // takes only the typed byte (it used to step before the start).
+      {"Backspace after a lone lead byte typed before a character",
+       typed("b") + std::vector<int32_t>{key_home} + typed("\x93") + std::vector<int32_t>{8}, "b"},
   };
   for (const Case& c : cases) {
     EditRun run = edit(c.keys + std::vector<int32_t>{13});
