@@ -45,7 +45,7 @@ int32_t count_errors(const Assembly& a) {
 
 }  // namespace
 
-void write_listing(Assembly& a) {
+void build_listing(Assembly& a) {
   std::string& out = a.listing_text;
   out.clear();
   size_t size = 64;
@@ -65,7 +65,11 @@ void write_listing(Assembly& a) {
   out += crlf;
   out += "END ASSEMBLE";
   out += crlf;
-  write_output_file(output_name(a, ".LST"), out, layer::Ending::line_end);
+}
+
+void write_listing(Assembly& a) {
+  build_listing(a);
+  write_output_file(output_name(a, ".LST"), a.listing_text, layer::Ending::line_end);
 }
 
 void report_totals(Assembly& a) {

@@ -33,6 +33,8 @@ void phase7_opcodes(Assembly& a);          // encoding.cpp
 void phase8_operands(Assembly& a);
 void phase9_segments(Assembly& a);         // segments.cpp
 void write_listing(Assembly& a);           // listing.cpp
+// The listing's text alone, in Assembly::listing_text (no file).
+void build_listing(Assembly& a);
 void report_totals(Assembly& a);
 void write_object_files(Assembly& a);      // object_files.cpp
 
