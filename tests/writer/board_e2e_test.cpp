@@ -7,36 +7,16 @@
 #include <span>
 
 #include "layer/text.h"
+#include "board_session.h"
 #include "pty_harness.h"
 #include "vboard/ocd_chip.h"
 
 using harness::PtyProgram;
+using tibel_test::VirtualBoard;
 using testing::HasSubstr;
 using testing::Not;
 
 namespace {
-
-// The virtual board on COMn in a fresh directory, keeping its flash in an
-// image file there.
-struct VirtualBoard {
-  harness::TempDir dir;
-  std::unique_ptr<PtyProgram> program;
-  bool ready = false;
-
-  explicit VirtualBoard(std::vector<std::string> faults = {}, int port = 3) {
-    std::vector<std::string> args = {"--mode", "ocd",      "--port",  std::to_string(port),
-                                     "--dir",  dir.path(), "--image", dir.file("flash.bin")};
-    for (const std::string& f : faults) {
-      args.push_back("--fault");
-      args.push_back(f);
-    }
-    program = std::make_unique<PtyProgram>(VBOARD_PATH, args);
-    ready = program->wait_for("COM" + std::to_string(port));
-  }
-  // The image is written when a frame that changed flash completes, so it
-  // is complete once a later frame has been answered.
-  std::string flash() const { return dir.read("flash.bin"); }
-};
 
 struct Writer {
   PtyProgram program;
@@ -53,19 +33,7 @@ struct Writer {
     return program.wait_for(until);
   }
   // What the screen shows, as lines ending in LF, without CR and escapes.
-  std::string screen() {
-    std::string out;
-    std::string raw = program.output();
-    for (size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == '\x1b' && i + 1 < raw.size() && raw[i + 1] == '[') {
-        i += 2;
-        while (i < raw.size() && !(raw[i] >= '@' && raw[i] <= '~')) ++i;
-      } else if (raw[i] != '\r') {
-        out += raw[i];
-      }
-    }
-    return out;
-  }
+  std::string screen() { return tibel_test::screen_text(program.output()); }
 };
 
 std::string hex_line(std::string_view bytes) {
