@@ -1,6 +1,6 @@
 // The platform half of the layer: the raw console, the key source and the
-// serial port handle. layer/posix/ implements it for Linux; a Win32 half
-// would implement the same functions. Nothing here prints a message.
+// serial port handle. layer/posix/ implements it for Linux, layer/win32/
+// for Windows; the build picks one. Nothing here prints a message.
 #pragma once
 
 #include <cstdint>
@@ -58,9 +58,12 @@ std::string typed_character(std::string_view utf8);
 // ---- Serial port ---------------------------------------------------------
 
 struct Port {
+  // The descriptor; on Win32 the port's HANDLE value (a kernel handle has 32
+  // significant bits, so it fits).
   int fd = -1;
   bool gone = false;  // a read found the device hung up or unplugged
   int write_ms = 1000;
+  std::string ahead;  // Win32: bytes a wait took from the line, read first
 };
 
 // 0 on success; on failure nothing stays open.

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# End-to-end checks of the Windows programs under Wine, driven from Linux:
+#   e2e.sh mavek|tibel|sunap WINDOWS_BUILD LINUX_BUILD SOURCE_DIR
+# mavek: mavek.exe and the Linux mavek give the same console output, listing
+#        and object files for the examples and the golden sources.
+# tibel: tibel.exe erases, writes, reads back and checks the CRC on the Linux
+#        virtual board through the Wine port COM7, a link to its pty; the
+#        board's flash image holds the object bytes.
+# sunap: sunap.exe saves a block from the virtual board in board mode (COM8).
+# Exit status 77 (skipped) when Wine or the Linux programs are missing.
+set -euo pipefail
+
+check=$1
+win_build=$(cd "$2" && pwd)
+linux_build=$3
+source_dir=$(cd "$4" && pwd)
+wine_run=$source_dir/cmake/wine-run.sh
+export WINEPREFIX=$win_build/wine-prefix
+
+# CI sets EZ8_REQUIRE_E2E: there a missing piece is a failure, not a skip.
+skip() {
+  [[ -z ${EZ8_REQUIRE_E2E-} ]] || fail "$*"
+  echo "skipped: $*"
+  exit 77
+}
+fail() { echo "FAILED: $*" >&2; exit 1; }
+command -v wine64 >/dev/null || [[ -x /usr/lib/wine/wine64 ]] || skip "wine64 is not installed"
+for program in assembler/mavek vboard/vboard; do
+  [[ -x $linux_build/$program ]] ||
+    skip "no Linux $(basename "$program") in $linux_build (build it: cmake --build $linux_build --target mavek vboard)"
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ez8wine.XXXXXX")
+board_pid=
+cleanup() {
+  stop_board
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Runs a Windows program in a directory with the given answers on its stdin.
+run_windows() {
+  local dir=$1 program=$2 answers=$3
+  (cd "$dir" && printf '%b' "$answers" | timeout 120 "$wine_run" "$win_build/$program")
+}
+
+stop_board() {
+  [[ -n $board_pid ]] || return 0
+  kill "$board_pid" 2>/dev/null || true
+  wait "$board_pid" 2>/dev/null || true
+  board_pid=
+}
+
+# Starts the virtual board and links Wine's COMn to its pseudo-terminal.
+start_board() {
+  local port=$1
+  shift
+  "$linux_build/vboard/vboard" --port "$port" --dir "$work" "$@" >"$work/vboard.log" 2>&1 &
+  board_pid=$!
+  for _ in $(seq 200); do
+    [[ -L $work/COM$port ]] && break
+    kill -0 "$board_pid" 2>/dev/null || fail "the virtual board did not start: $(cat "$work/vboard.log")"
+    sleep 0.05
+  done
+  [[ -L $work/COM$port ]] || fail "the virtual board made no COM$port"
+  "$wine_run" cmd /c exit >/dev/null 2>&1 || true  # makes the prefix on first use
+  ln -sfn "$(readlink "$work/COM$port")" "$WINEPREFIX/dosdevices/com$port"
+}
+
+check_mavek() {
+  local mavek=$linux_build/assembler/mavek sources=() source name runs=0
+  sources=("$source_dir"/examples/*.ASM "$source_dir"/tests/assembler/golden/*.ASM)
+  for source in "${sources[@]}"; do
+    name=$(basename "$source")
+    for answer in "$name" "$name/D"; do
+      rm -rf "$work/linux" "$work/windows"
+      mkdir "$work/linux" "$work/windows"
+      cp "$source" "$work/linux/" && cp "$source" "$work/windows/"
+      (cd "$work/linux" && printf '%s\n' "$answer" | "$mavek") >"$work/linux.out"
+      run_windows "$work/windows" assembler/mavek.exe "$answer\n" >"$work/windows.out"
+      cmp -s "$work/linux.out" "$work/windows.out" || fail "$answer: the console output differs"
+      for file in "$work"/linux/*; do
+        cmp -s "$file" "$work/windows/$(basename "$file")" || fail "$answer: $(basename "$file") differs"
+      done
+      [[ $(ls "$work/linux" | wc -l) == $(ls "$work/windows" | wc -l) ]] || fail "$answer: other files written"
+      runs=$((runs + 1))
+    done
+  done
+  echo "ok  mavek.exe assembled $runs runs to the same console output, listings and object files"
+}
+
+check_tibel() {
+  local object start size data log
+  cp "$source_dir/examples/BLINK.ASM" "$work/"
+  run_windows "$work" assembler/mavek.exe 'BLINK.ASM\n' >/dev/null
+  object=$(head -n 1 "$work/BLINK.OJ1" | tr -d '\r')
+  start=${object:0:4} size=${object:4:4} data=${object:8:$((2 * 16#$size))}
+  start_board 7 --mode ocd --image "$work/flash.bin"
+  log=$work/tibel.log
+  run_windows "$work" writer/tibel.exe \
+    "7\ne\n$(printf %02X $((16#$start / 512)))\nyw\nBLINK.OJ1\nr\n$start\n$size\nc\nq\n" | tr -d '\r\000' >"$log"
+  grep -aq '^Connected to ' "$log" || fail "tibel.exe did not connect: $(cat "$log")"
+  grep -aq 'Erased' "$log" || fail "the page was not erased: $(cat "$log")"
+  grep -aqx "START=$start SIZE=$size" "$log" || fail "no START=$start SIZE=$size line: $(cat "$log")"
+  [[ $(grep -aE '^[0-9A-F]{4}:' "$log" | cut -d: -f2 | tr -d ' \n') == "$data" ]] || fail "the read-back dump differs"
+  grep -aq '^CRC=[0-9A-F]\{4\}$' "$log" || fail "no CRC line"
+  local image
+  image=$(od -An -v -tx1 -j $((16#$start)) -N $((16#$size)) "$work/flash.bin" | tr -d ' \n')
+  [[ ${image^^} == "$data" ]] || fail "the board's flash image differs from the object bytes"
+  echo "ok  tibel.exe erased, wrote $((16#$size)) bytes at $start, read them back and took the CRC"
+
+  # A line hung up in the middle of a read ends the program with its message.
+  stop_board
+  start_board 7 --mode ocd --fault hangup-after=30
+  run_windows "$work" writer/tibel.exe '7\nr\n1000\n0100\nc\nq\n' | tr -d '\r\000' >"$log"
+  grep -aq 'closed or unplugged' "$log" || fail "a hung-up line was not seen: $(cat "$log")"
+  echo "ok  tibel.exe saw the line hung up"
+}
+
+check_sunap() {
+  printf 'BLOCK LINE 1\r\nLINE 2\r\n' >"$work/block.txt"
+  start_board 8 --mode board --block "$work/block.txt"
+  # The menu's quit comes once the capture is saved; until then stdin stays
+  # open, since its end would end the program.
+  {
+    printf '8\n~1\nOUT.TXT\n'
+    for _ in $(seq 300); do
+      [[ -s $work/OUT.TXT ]] && break
+      sleep 0.1
+    done
+    printf '~3\n'
+  } | (cd "$work" && timeout 120 "$wine_run" "$win_build/terminal/sunap.exe") | tr -d '\r' >"$work/sunap.log"
+  printf 'BLOCK LINE 1\r\nLINE 2\r\n\r\n' >"$work/expected.txt"
+  cmp -s "$work/expected.txt" "$work/OUT.TXT" || fail "the saved block differs: $(od -c "$work/OUT.TXT" 2>&1)"
+  grep -aq 'BLOCK LINE 1' "$work/sunap.log" || fail "the capture was not shown: $(cat "$work/sunap.log")"
+  echo "ok  sunap.exe saved the board's block"
+}
+
+case $check in
+  mavek | tibel | sunap) "check_$check" ;;
+  *) fail "unknown check $check" ;;
+esac
