@@ -167,7 +167,7 @@ void resolve_branches(Assembly& a) {
       s.error_code = error_too_far;
       d = 0;
     }
-    target = "%" + layer::hex2_text(static_cast<uint32_t>(d));
+    target.assign(1, '%').append(layer::hex2_text(static_cast<uint32_t>(d)));
   }
 }
 

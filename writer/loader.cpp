@@ -18,7 +18,7 @@ bool is_hex_digit(char c) {
 
 std::string describe(char c) {
   auto u = static_cast<unsigned char>(c);
-  if (u >= 0x20 && u < 0x7F) return "\"" + std::string(1, c) + "\"";
+  if (u >= 0x20 && u < 0x7F) return std::string{'"', c, '"'};
   return "byte " + layer::hex2_text(u) + "h";
 }
 
