@@ -142,7 +142,11 @@ void console_restore() {
 
 void show(std::string_view bytes) {
   if (!info.utf8 || !info.output_terminal) return write_all(STDOUT_FILENO, bytes);
-  write_all(STDOUT_FILENO, posix::cp932_to_utf8(bytes, shown_state));
+  // In pieces: a long text (a captured block) never has a whole converted copy.
+  constexpr size_t piece = 65536;
+  for (size_t at = 0; at < bytes.size(); at += piece) {
+    write_all(STDOUT_FILENO, posix::cp932_to_utf8(bytes.substr(at, piece), shown_state));
+  }
 }
 
 void echo(std::string_view bytes) {
