@@ -14,8 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace harness {
@@ -104,31 +102,6 @@ TempDir::TempDir() {
   char pattern[] = "/tmp/ez8test.XXXXXX";
   if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary directory");
   path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::file(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-void TempDir::write(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string TempDir::read(std::string_view name) const {
-  std::ifstream in(file(name), std::ios::binary);
-  if (!in) return "";
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-bool TempDir::exists(std::string_view name) const {
-  std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(file(name), ignored));
 }
 
 // ---- PtyProgram ----------------------------------------------------------

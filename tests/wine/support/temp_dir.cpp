@@ -1,10 +1,8 @@
-// The part of the test harness that Windows shares: temporary directories.
-// The pseudo-terminal parts run on Linux only.
+// Making a temporary directory on Windows; the rest of TempDir is shared
+// (tests/harness/temp_dir.cpp). The pseudo-terminal parts run on Linux only.
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "pty_harness.h"
@@ -28,31 +26,6 @@ TempDir::TempDir() {
     }
   }
   throw std::runtime_error("cannot make a temporary directory");
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::file(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-void TempDir::write(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string TempDir::read(std::string_view name) const {
-  std::ifstream in(file(name), std::ios::binary);
-  if (!in) return "";
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-bool TempDir::exists(std::string_view name) const {
-  std::error_code ignored;
-  return std::filesystem::exists(file(name), ignored);
 }
 
 }  // namespace harness
