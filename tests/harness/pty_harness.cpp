@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
 #include <stdexcept>
 
 namespace harness {
