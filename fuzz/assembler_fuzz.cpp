@@ -1,13 +1,17 @@
 // Any bytes as a source file: every step from the instruction table to the
 // listing and object texts must finish without a crash, keep the table's
 // invariants and produce well-formed texts. Nothing reaches a file.
+#include <array>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "assembler/steps.h"
 #include "layer/file_table.h"
+#include "layer/platform.h"
 
 namespace {
 
@@ -51,6 +55,20 @@ void check(mavek::Assembly& a) {
 }
 
 }  // namespace
+
+// The steps print through the layer, and the layer's console start sets
+// signal handlers of its own (Ctrl+C would end the run through exit, which
+// libFuzzer records as a crash; a crash signal would end it unrecorded) and
+// makes a terminal on stdin raw. So the console starts here, once, with
+// stdin away from the terminal, and every handler is put back as it was:
+// libFuzzer sets its own afterwards.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::array<struct sigaction, NSIG> before{};
+  for (int s = 1; s < NSIG; ++s) sigaction(s, nullptr, &before[static_cast<size_t>(s)]);
+  if (std::freopen("/dev/null", "r", stdin)) layer::platform::console_start();
+  for (int s = 1; s < NSIG; ++s) sigaction(s, &before[static_cast<size_t>(s)], nullptr);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mavek::Assembly a;
