@@ -15,6 +15,7 @@
 #include "layer/clock.h"
 #include "layer/console.h"
 #include "layer/platform.h"
+#include "layer/posix/port_path.h"
 #include "layer/posix/wait.h"
 #include "layer/serial.h"
 
@@ -86,16 +87,18 @@ bool entry_exists(const std::string& path) {
 
 }  // namespace
 
-std::string serial_port_path(int port) {
+std::string posix::port_device_path(int port, std::string_view dev_dir) {
   if (port < 1) return "";
   std::string own = "COM" + std::to_string(port);
   if (entry_exists(own)) return own;
-  for (const char* prefix : {"/dev/ttyUSB", "/dev/ttyACM", "/dev/ttyS"}) {
-    std::string path = prefix + std::to_string(port - 1);
+  for (const char* name : {"/ttyUSB", "/ttyACM", "/ttyS"}) {
+    std::string path = std::string(dev_dir) + name + std::to_string(port - 1);
     if (entry_exists(path)) return path;
   }
   return "";
 }
+
+std::string serial_port_path(int port) { return posix::port_device_path(port); }
 
 namespace platform {
 

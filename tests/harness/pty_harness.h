@@ -27,6 +27,19 @@ class TempDir {
   std::string path_;
 };
 
+// Makes dir the current directory (where COMn entries name the ports) until
+// destruction, which goes back to the directory before.
+class InDir {
+ public:
+  explicit InDir(const std::string& dir);
+  ~InDir();
+  InDir(const InDir&) = delete;
+  InDir& operator=(const InDir&) = delete;
+
+ private:
+  std::string before_;
+};
+
 // A program with a pseudo-terminal as its console (80 columns, 24 lines,
 // TERM=xterm, LANG=C.UTF-8 unless env overrides).
 class PtyProgram {

@@ -1,5 +1,6 @@
 // Temporary directories: all but their making, which each platform does
-// its own way (pty_harness.cpp on Linux, tests/wine/support on Windows).
+// its own way (pty_harness.cpp on Linux, tests/wine/support on Windows);
+// and working inside one.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +32,15 @@ std::string TempDir::read(std::string_view name) const {
 bool TempDir::exists(std::string_view name) const {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(file(name), ignored));
+}
+
+InDir::InDir(const std::string& dir) : before_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(dir);
+}
+
+InDir::~InDir() {
+  std::error_code ignored;
+  std::filesystem::current_path(before_, ignored);
 }
 
 }  // namespace harness

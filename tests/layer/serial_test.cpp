@@ -14,6 +14,7 @@
 
 #include "layer/console.h"
 #include "layer/files.h"
+#include "layer/posix/port_path.h"
 #include "layer/serial.h"
 #include "pty_harness.h"
 
@@ -66,25 +67,10 @@ TEST(DeviceText, ShapesAndDefaults) {
   }
 }
 
-// Runs a test inside a directory, where COMn entries name the ports.
-class InDir {
- public:
-  explicit InDir(const std::string& dir) {
-    char* here = getcwd(nullptr, 0);
-    old_ = here;
-    free(here);
-    EXPECT_EQ(chdir(dir.c_str()), 0);
-  }
-  ~InDir() { EXPECT_EQ(chdir(old_.c_str()), 0); }
-
- private:
-  std::string old_;
-};
-
 class SerialLine : public ::testing::Test {
  protected:
   harness::TempDir dir;
-  InDir in_dir{dir.path()};
+  harness::InDir in_dir{dir.path()};
   std::optional<harness::LinkedPty> line{std::in_place, dir.path(), 7};
   harness::LinkedPty& peer = *line;
 
@@ -107,6 +93,43 @@ TEST_F(SerialLine, PortPathPrefersTheEntryInTheDirectory) {
   dir.write("COM5", "a plain file");
   EXPECT_NE(open_serial("COM5:9600,N,8,1,DS0", 2), 0) << "not a serial line";
   EXPECT_NE(open_serial("COM7:9600,X,8,1", 2), 0) << "a bad device text opens nothing";
+}
+
+// Without a COMn entry, port n is the first of ttyUSB(n-1), ttyACM(n-1) and
+// ttyS(n-1) in the system's device folder: port 1 of a lone USB adapter is
+// ttyUSB0. A folder of stand-in entries plays the device folder.
+TEST(PortPath, FallsBackToTheDevicesNumberedFromZero) {
+  struct Case {
+    std::vector<std::string> devices;
+    int port;
+    std::string want;  // "" when no device names the port
+  };
+  const std::vector<Case> cases = {
+      {{"ttyUSB0", "ttyACM0", "ttyS0"}, 1, "ttyUSB0"},
+      {{"ttyACM0", "ttyS0"}, 1, "ttyACM0"},
+      {{"ttyS0", "ttyUSB1"}, 1, "ttyS0"},
+      {{"ttyS0", "ttyUSB1"}, 2, "ttyUSB1"},
+      {{"ttyACM9", "ttyS9"}, 10, "ttyACM9"},
+      {{"ttyUSB0"}, 2, ""},
+      {{"ttyUSB0", "ttyS0"}, 0, ""},
+      {{}, 1, ""},
+  };
+  harness::TempDir here;  // a current directory without COMn entries
+  harness::InDir in_here(here.path());
+  for (const Case& c : cases) {
+    harness::TempDir dev;
+    std::string names;
+    for (const std::string& name : c.devices) {
+      dev.write(name, "");
+      names += name + " ";
+    }
+    std::string want = c.want.empty() ? "" : dev.file(c.want);
+    EXPECT_EQ(posix::port_device_path(c.port, dev.path()), want) << "port " << c.port << " of " << names;
+  }
+  harness::TempDir dev;
+  dev.write("ttyUSB0", "");
+  here.write("COM1", "");
+  EXPECT_EQ(posix::port_device_path(1, dev.path()), "COM1") << "the entry here comes first";
 }
 
 TEST_F(SerialLine, AtEndTellsWhetherBytesAreWaiting) {
