@@ -19,6 +19,7 @@ struct NumberedFile {
   std::FILE* out = nullptr;  // output
   bool write_failed = false;  // output: some bytes could not be stored
   platform::Port port;     // device
+  long long status_queries = 0;  // device: at_end calls, the unit of pacing
   int column = 0;          // bytes written since the last CR or LF
 };
 

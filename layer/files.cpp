@@ -121,6 +121,7 @@ int at_end(int number) {
       return 0;
     case Kind::device: {
       platform::check_signals();
+      ++file->status_queries;
       int waiting = platform::port_waiting(file->port);
       return waiting < 0 ? -1 : waiting == 0 ? 1 : 0;
     }

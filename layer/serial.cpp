@@ -198,4 +198,9 @@ bool device_gone(int number) {
   return port && port->gone;
 }
 
+long long status_queries(int number) {
+  detail::NumberedFile* file = detail::numbered(number);
+  return file && file->kind == detail::Kind::device ? file->status_queries : 0;
+}
+
 }  // namespace layer

@@ -49,5 +49,9 @@ ReadResult read_byte_within(int number, int timeout_ms, uint8_t& byte);
 void discard_input(int number, int quiet_ms);
 // True once a read found the device hung up or unplugged (read gave 0 or EIO).
 bool device_gone(int number);
+// The port status queries (at_end, files.h) made on the device under number
+// since it was opened: a program that paces its sending by them can be
+// checked by their count. 0 when no device is open there.
+long long status_queries(int number);
 
 }  // namespace layer
