@@ -110,6 +110,24 @@ TEST(LineEditor, EditsTheAnswer) {
   }
 }
 
+// A lead byte typed last has no second byte yet, so it is a character of
+// its own: Left and Right step over it alone, the cursor never leaves the
+// answer, and the next key goes in after it. A Latin-1 letter typed on a
+// terminal that is not UTF-8 is such a byte.
+TEST(LineEditor, ALeadByteAtTheEndIsOneCharacter) {
+  for (char lead : {'\x81', '\x9f', '\xe0', '\xe9', '\xfc'}) {
+    detail::LineEdit line;
+    std::string echo;
+    for (int32_t key : typed(std::string("a") + lead) + std::vector<int32_t>{key_left, key_right, 'x'}) {
+      ASSERT_NO_THROW(detail::edit_line(line, key, echo)) << "lead " << int(uint8_t(lead));
+      ASSERT_LE(line.cursor, line.text.size()) << "lead " << int(uint8_t(lead));
+    }
+    EXPECT_EQ(line.text, std::string("a") + lead + "x");
+    EXPECT_EQ(line.cursor, 3u);
+    EXPECT_EQ(echo, std::string("a") + lead + "\b" + lead + "x");
+  }
+}
+
 TEST(LineEditor, EchoRedrawsTheRestOfTheLine) {
   EXPECT_EQ(edit(typed("ab")).echo, "ab");
   // Insert before "bc": the byte, the rest, then back to the cursor.
