@@ -258,6 +258,22 @@ TEST(InformationArea, MappedOverTheTopPageByPageSelectBit7) {
   EXPECT_EQ(read(chip, 0xFE40, 15), std::string("Z8F6421PM020SC\0", 15));
 }
 
+// The area begins at FE00h itself: mapped, FE00h reads the area and a
+// frame programming across FDFFh/FE00h changes only the flash below it.
+TEST(InformationArea, BeginsAtFE00) {
+  OcdChip chip = debug_chip();
+  unlock(chip);
+  program(chip, 0xFE00, {0xF0});  // the flash underneath, before mapping
+  write_reg(chip, 0xF9, 0x80);
+  EXPECT_EQ(read(chip, 0xFDFF, 2), bytes({0xFF, 0xFF}));  // FE00h: the area's FFh
+  unlock(chip);
+  program(chip, 0xFDFE, {0x00, 0x00, 0x0F});
+  EXPECT_EQ(read(chip, 0xFDFE, 3), bytes({0x00, 0x00, 0xFF}));
+  EXPECT_EQ(chip.info[0], 0xFF);
+  write_reg(chip, 0xF9, 0x7F);
+  EXPECT_EQ(read(chip, 0xFDFE, 3), bytes({0x00, 0x00, 0xF0}));  // FE00h was not programmed
+}
+
 TEST(ProgramCrc, IsTheX25Crc) {
   std::string check = "123456789";
   EXPECT_EQ(program_crc({reinterpret_cast<const uint8_t*>(check.data()), check.size()}),
