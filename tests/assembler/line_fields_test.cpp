@@ -64,6 +64,9 @@ TEST(Operands, KindAndValueFromThePrefix) {
       {"&H20", 5, 32},    {"&17", 5, 15},       {"&B101", 5, 5},    {"LOOP", 5, 0},
       {"%FFFFFFFF", 5, -1}, {"-1", 5, -1},      {"%0X1F", 5, 31},   {"%-1", 5, -1},
       {"99999999999", 5, -1}, {"%10+2", 5, 16}, {"4096", 5, 4096},  {"@", 6, 0},
+      // "@E" without the "R" (a "%" left out of "@%E0") is the plain
+      // indirect form, whose number text "E0" reads as 0.
+      {"@E0", 6, 0},      {"@E", 6, 0},         {"@ER", 7, 0},      {"@XR5", 6, 0},
   };
   for (const OperandCase& c : cases) {
     EXPECT_EQ(operand_kind(c.text), c.kind) << c.text;
