@@ -89,6 +89,7 @@ struct Cpu {
   uint64_t run_until = 0;
   int atomic_hold = 0;               // instructions ATM still shields from interrupts
   bool interrupt_ready = false;      // an enabled request is pending (derived state)
+  int prefetched = 0;                // cycles the fetch unit ran ahead of this instruction
 };
 
 // Registers to their reset values, PC from the vector at 0002h, state running.
@@ -123,7 +124,9 @@ int instruction_length(std::span<const uint8_t> bytes);
 void raise_interrupt(Cpu& cpu, int source);
 
 // 12-bit register address, through the io map; what the debugger and the
-// CPU both use.
+// CPU both use. The first io range holding the address wins, so a catch-all
+// range F00h-FFFh added last sees every register nothing models. FC0h-FCFh
+// and FFCh-FFFh never reach the io map.
 uint8_t read_register(Cpu& cpu, uint16_t address);
 void write_register(Cpu& cpu, uint16_t address, uint8_t value);
 
