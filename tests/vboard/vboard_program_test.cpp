@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -213,6 +214,36 @@ TEST(VboardProgram, RefusesToReplaceAFileButReplacesAStaleLink) {
   kill(board.pid, SIGTERM);
   EXPECT_EQ(board.wait_exit(), 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("COM5"))));
+}
+
+// The link belongs to the board that made it while that board runs; a board
+// that crashed leaves a link the next one may take over.
+TEST(VboardProgram, ASecondBoardLeavesARunningBoardsPortAlone) {
+  TempDir dir;
+  const std::vector<std::string> args = {"--mode", "ocd", "--port", "3", "--dir", dir.path};
+  Board first(args);
+  ASSERT_TRUE(first.ready());
+  std::string first_pty = fs::read_symlink(dir.file("COM3")).string();
+
+  Board second(args);
+  EXPECT_EQ(second.wait_exit(), 2);
+  std::string says = second.errors();
+  EXPECT_NE(says.find("COM3"), std::string::npos) << says;
+  EXPECT_NE(says.find("pid " + std::to_string(first.pid)), std::string::npos) << says;
+  EXPECT_EQ(std::count(says.begin(), says.end(), '\n'), 1) << says;
+  EXPECT_EQ(fs::read_symlink(dir.file("COM3")).string(), first_pty);
+  Port port(dir.file("COM3"));
+  EXPECT_EQ(port.exchange("\x80\x00"s, 2), "\x80\x00\x01\x00"s) << "the first board still serves";
+
+  kill(first.pid, SIGKILL);  // gone without a word: its link stays behind
+  EXPECT_EQ(first.wait_exit(), 128 + SIGKILL);
+  Board third(args);
+  ASSERT_TRUE(third.ready());
+  std::string third_pty = fs::read_symlink(dir.file("COM3")).string();
+  EXPECT_NE(third.line.find("COM3 -> " + third_pty + " "), std::string::npos) << third.line;
+  kill(third.pid, SIGTERM);
+  EXPECT_EQ(third.wait_exit(), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("COM3"))));
 }
 
 TEST(VboardProgram, RefusesAnImageItCannotKeepAndLeavesItAlone) {
