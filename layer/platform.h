@@ -80,6 +80,8 @@ void port_write(Port& port, std::string_view bytes);
 // Received bytes waiting; -1 when the port status cannot be read.
 int port_waiting(const Port& port);
 void port_flush_input(Port& port);
+// Sends a break of at least a few character times.
+void port_break(Port& port);
 
 // ---- Waiting on both -----------------------------------------------------
 

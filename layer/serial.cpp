@@ -179,18 +179,28 @@ ReadResult read_byte_within(int number, int timeout_ms, uint8_t& byte) {
   return ReadResult::ok;
 }
 
-void discard_input(int number, int quiet_ms) {
+bool discard_input(int number, int quiet_ms) {
   platform::Port* port = port_of(number);
-  if (!port) return;
+  if (!port) return false;
   platform::port_flush_input(*port);
-  // A line that never falls quiet must not hold the program: stop after a
-  // few quiet times at most.
-  int rounds = 0;
+  // A line that never falls quiet must not hold the program.
+  long long deadline = detail::deadline_after(20 * quiet_ms);
   std::string dropped;
-  while (!port->gone && rounds++ < 20 && platform::port_wait(*port, quiet_ms) == platform::Wait::ready) {
+  while (!port->gone) {
+    int left = detail::left_ms(deadline);
+    bool whole_quiet_time = left >= quiet_ms;
+    platform::Wait wait = platform::port_wait(*port, whole_quiet_time ? quiet_ms : left);
+    if (wait == platform::Wait::timeout) return whole_quiet_time;
+    if (wait == platform::Wait::gone) return false;
     dropped.clear();
     platform::port_read(*port, dropped, 65536);
+    if (left == 0) return false;  // the time is up and bytes still come
   }
+  return false;
+}
+
+void send_break(int number) {
+  if (platform::Port* port = port_of(number)) platform::port_break(*port);
 }
 
 bool device_gone(int number) {

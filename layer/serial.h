@@ -44,9 +44,14 @@ enum class ReadResult { ok, timeout, gone };
 // hung-up port still end the wait): for programs that must not hang.
 ReadResult read_byte_within(int number, int timeout_ms, uint8_t& byte);
 // Drops every byte received so far and any that arrive until the line has
-// been quiet for quiet_ms (on a line that never falls quiet, at most about
-// 20 quiet times).
-void discard_input(int number, int quiet_ms);
+// been quiet for quiet_ms. False when the line did not fall quiet within 20
+// quiet times (the far end keeps sending) or is gone.
+bool discard_input(int number, int quiet_ms);
+// Holds the line in the break state (low) far longer than a character, then
+// releases it: a chip's on-chip debugger takes a break as "abort and wait
+// for the sync byte". Does nothing on a line that has no break (a
+// pseudo-terminal).
+void send_break(int number);
 // True once a read found the device hung up or unplugged (read gave 0 or EIO).
 bool device_gone(int number);
 

@@ -31,6 +31,9 @@ std::string_view fault_text(Fault fault) {
       return "The chip did not answer: check the board's power and the debug cable.";
     case Fault::gone:
       return "The COM port was closed or unplugged.";
+    case Fault::noisy:
+      return "The chip keeps sending and does not stop for a break: reset the board, then "
+             "start tibel again.";
     case Fault::none:
       break;
   }
@@ -59,6 +62,7 @@ void report_fault(Session& s, bool mid_line) {
 // are shown as they come. Only silence stops it.
 bool connect(Session& s) {
   Link& link = s.link;
+  start_line(link);
   send_sync(link);
   Revision r = read_revision(link);
   if (link.failed()) {

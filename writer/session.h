@@ -43,7 +43,7 @@ void end_line(Session& s);
 // the link usable again. mid_line: the console is not at a line start.
 void report_fault(Session& s, bool mid_line);
 
-// Connect: sync, revision line, debug mode, part name, flash timing.
+// Connect: break, sync, revision line, debug mode, part name, flash timing.
 // False when the chip did not answer (the fault is already reported).
 bool connect(Session& s);
 

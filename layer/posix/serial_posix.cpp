@@ -203,5 +203,12 @@ void port_flush_input(Port& port) {
   if (port.fd >= 0) tcflush(port.fd, TCIFLUSH);
 }
 
+// tcsendbreak holds the line low for a quarter to half a second (Linux:
+// 250 ms), hundreds of character times; a pseudo-terminal has no break and
+// returns at once.
+void port_break(Port& port) {
+  if (port.fd >= 0) tcsendbreak(port.fd, 0);
+}
+
 }  // namespace platform
 }  // namespace layer

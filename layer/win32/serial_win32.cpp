@@ -233,5 +233,15 @@ void port_flush_input(Port& port) {
   if (port.fd >= 0) PurgeComm(handle_of(port), PURGE_RXABORT | PURGE_RXCLEAR);
 }
 
+// The break lasts as long as the line is held: 10 ms is about 20 character
+// times at 19200 baud, and survives a USB adapter's own timing.
+void port_break(Port& port) {
+  if (port.fd < 0) return;
+  HANDLE handle = handle_of(port);
+  if (!SetCommBreak(handle)) return;
+  Sleep(10);
+  ClearCommBreak(handle);
+}
+
 }  // namespace platform
 }  // namespace layer

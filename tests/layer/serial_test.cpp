@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <thread>
@@ -179,10 +180,26 @@ TEST_F(SerialLine, ThePortIsHeldExclusively) {
 TEST_F(SerialLine, DiscardDropsWhatHasArrived) {
   peer.send("late bytes");
   wait_for_bytes();
-  discard_input(1, 50);
+  EXPECT_TRUE(discard_input(1, 50));
   EXPECT_EQ(at_end(1), 1);
+  send_break(1);  // a pseudo-terminal has no break: the line just goes on
   peer.send("K");
   EXPECT_EQ(read_byte(1), 'K');
+}
+
+// A far end that keeps sending (a chip still in the middle of a long dump)
+// is given up after a bounded time instead of holding the program.
+TEST_F(SerialLine, DiscardGivesUpOnALineThatNeverFallsQuiet) {
+  std::atomic<bool> done{false};
+  std::thread talker([this, &done] {
+    while (!done) {
+      peer.send("x");
+      poll(nullptr, 0, 1);  // a byte a millisecond: never 50 ms of quiet
+    }
+  });
+  EXPECT_FALSE(discard_input(1, 50));
+  done = true;
+  talker.join();
 }
 
 TEST_F(SerialLine, AWriteNobodyTakesIsDroppedInsteadOfHanging) {
