@@ -66,7 +66,7 @@ struct Port {
   std::string ahead;  // Win32: bytes a wait took from the line, read first
 };
 
-// 0 on success; on failure nothing stays open.
+// 0 on success, else an OpenFailure; on failure nothing stays open.
 int port_open(const std::string& path, const DeviceSettings& settings, Port& port);
 void port_close(Port& port);
 enum class Wait { ready, timeout, gone };

@@ -87,6 +87,14 @@ bool connect(Session& s) {
   return true;
 }
 
+void note_slow_adapter(Session& s, int port, int latency_ms) {
+  if (latency_ms <= 2) return;
+  std::string com = "COM" + layer::decimal_text(port);
+  say(s, "Writes will be slow: the USB adapter on " + com + " holds each byte " +
+             layer::decimal_text(latency_ms) + " ms. Set its latency timer to 1 ms in Device Manager (" +
+             com + ", Properties, Port Settings, Advanced).");
+}
+
 void run_prompt(Session& s) {
   for (;;) {
     if (s.mode == Mode::unrestricted) say(s, "*** " + s.hidden_word + " ***");

@@ -110,6 +110,40 @@ TEST_F(SerialLine, PortPathPrefersTheEntryInTheDirectory) {
   EXPECT_NE(open_serial("COM7:9600,X,8,1", 2), 0) << "a bad device text opens nothing";
 }
 
+// A port that does not open says why, naming what COMn was looked up as.
+TEST_F(SerialLine, AFailedOpenSaysWhyAndWhatThePortWasLookedUpAs) {
+  dir.write("COM5", "a plain file");
+  ASSERT_EQ(symlink("/dev/pts/none", "COM6"), 0);
+  struct Case {
+    const char* device;
+    OpenFailure why;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"COM7:9600,N,8,1,DS0", OpenFailure::in_use,
+       "COM7 (./COM7 -> " + peer.slave_path() + ") is in use by another program."},
+      {"COM5:9600,N,8,1,DS0", OpenFailure::not_a_port, "COM5 (./COM5) is not a serial port."},
+      {"COM6:9600,N,8,1,DS0", OpenFailure::no_such_port, "COM6 (./COM6 -> /dev/pts/none): no such port."},
+      {"COM98:9600,N,8,1,DS0", OpenFailure::no_such_port,
+       "COM98 (looked for COM98 in this folder, /dev/ttyUSB97, /dev/ttyACM97 and /dev/ttyS97): no "
+       "such port."},
+      {"COM7:12345,N,8,1,DS0", OpenFailure::in_use, ""},  // held: checked before the settings
+  };
+  for (const Case& c : cases) {
+    int status = open_serial(c.device, 2);
+    EXPECT_EQ(status, static_cast<int>(c.why)) << c.device;
+    if (!c.says.empty()) {
+      EXPECT_EQ(open_failure_text(c.device, status), c.says) << c.device;
+    }
+  }
+  close_file(1);
+  int status = open_serial("COM7:12345,N,8,1,DS0", 2);
+  EXPECT_EQ(status, static_cast<int>(OpenFailure::refused));
+  EXPECT_EQ(open_failure_text("COM7:12345,N,8,1,DS0", status),
+            "COM7 (./COM7 -> " + peer.slave_path() + ") did not take the settings 12345,N,8,1,DS0.");
+  ASSERT_EQ(open_serial("COM7:9600,N,8,1,DS0", 1), 0);
+}
+
 TEST_F(SerialLine, AtEndTellsWhetherBytesAreWaiting) {
   EXPECT_EQ(at_end(1), 1);
   peer.send("A");

@@ -82,6 +82,24 @@ TEST(Connect, ASilentLineEndsConnectWithOneClearLine) {
   }
 }
 
+// Windows keeps an FTDI adapter's latency timer where only the user can
+// change it: above 2 ms every byte of a write waits that long.
+TEST(Connect, ASlowUsbAdapterIsNamedOnceWithWhereToSetIt) {
+  for (int latency : {16, 3, 2, 1, -1}) {
+    Bench b;
+    tibel::note_slow_adapter(b.session, 4, latency);
+    if (latency <= 2) {
+      EXPECT_EQ(b.user.screen, "") << latency;
+      continue;
+    }
+    EXPECT_EQ(b.user.screen, "Writes will be slow: the USB adapter on COM4 holds each byte " +
+                                 std::to_string(latency) +
+                                 " ms. Set its latency timer to 1 ms in Device Manager (COM4, "
+                                 "Properties, Port Settings, Advanced).\r\n")
+        << latency;
+  }
+}
+
 TEST(Prompt, AnythingButACommandShowsTheHelpText) {
   Bench b;
   ASSERT_TRUE(b.connect());
