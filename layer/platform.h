@@ -66,7 +66,7 @@ struct Port {
   std::string ahead;  // Win32: bytes a wait took from the line, read first
 };
 
-// 0 on success; on failure nothing stays open.
+// 0 on success, else an OpenFailure; on failure nothing stays open.
 int port_open(const std::string& path, const DeviceSettings& settings, Port& port);
 void port_close(Port& port);
 enum class Wait { ready, timeout, gone };
@@ -80,6 +80,8 @@ void port_write(Port& port, std::string_view bytes);
 // Received bytes waiting; -1 when the port status cannot be read.
 int port_waiting(const Port& port);
 void port_flush_input(Port& port);
+// Sends a break of at least a few character times.
+void port_break(Port& port);
 
 // ---- Waiting on both -----------------------------------------------------
 

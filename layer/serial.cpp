@@ -132,14 +132,34 @@ int open_serial(std::string_view device_text, int number) {
   platform::console_start();
   detail::NumberedFile* file = detail::numbered(number);
   DeviceSettings settings;
-  if (!file || file->kind != detail::Kind::closed || !parse_device_text(device_text, settings)) return 1;
+  if (!file || file->kind != detail::Kind::closed || !parse_device_text(device_text, settings))
+    return static_cast<int>(OpenFailure::bad_text);
   std::string path = serial_port_path(settings.port);
-  if (path.empty()) return 1;
+  if (path.empty()) return static_cast<int>(OpenFailure::no_such_port);
   detail::NumberedFile opened;
-  if (platform::port_open(path, settings, opened.port) != 0) return 1;
+  if (int failure = platform::port_open(path, settings, opened.port); failure != 0) return failure;
   opened.kind = detail::Kind::device;
   *file = opened;
   return 0;
+}
+
+std::string open_failure_text(std::string_view device_text, int status) {
+  DeviceSettings settings;
+  if (!parse_device_text(device_text, settings)) return std::string(device_text) + " is not a port's device text.";
+  std::string name = "COM" + std::to_string(settings.port);
+  std::string port = name + " (" + port_lookup_text(settings.port) + ")";
+  switch (static_cast<OpenFailure>(status)) {
+    case OpenFailure::none: return "";
+    case OpenFailure::no_such_port: return port + ": no such port.";
+    case OpenFailure::in_use: return port + " is in use by another program.";
+    case OpenFailure::no_permission:
+      return port + ": no permission to open it (on Linux: be in the group dialout).";
+    case OpenFailure::not_a_port: return port + " is not a serial port.";
+    case OpenFailure::bad_text:
+    case OpenFailure::refused: break;
+  }
+  return port + " did not take the settings " + std::string(device_text.substr(device_text.find(':') + 1)) +
+         ".";
 }
 
 std::string read_bytes(int number, int32_t n) {
@@ -179,18 +199,28 @@ ReadResult read_byte_within(int number, int timeout_ms, uint8_t& byte) {
   return ReadResult::ok;
 }
 
-void discard_input(int number, int quiet_ms) {
+bool discard_input(int number, int quiet_ms) {
   platform::Port* port = port_of(number);
-  if (!port) return;
+  if (!port) return false;
   platform::port_flush_input(*port);
-  // A line that never falls quiet must not hold the program: stop after a
-  // few quiet times at most.
-  int rounds = 0;
+  // A line that never falls quiet must not hold the program.
+  long long deadline = detail::deadline_after(20 * quiet_ms);
   std::string dropped;
-  while (!port->gone && rounds++ < 20 && platform::port_wait(*port, quiet_ms) == platform::Wait::ready) {
+  while (!port->gone) {
+    int left = detail::left_ms(deadline);
+    bool whole_quiet_time = left >= quiet_ms;
+    platform::Wait wait = platform::port_wait(*port, whole_quiet_time ? quiet_ms : left);
+    if (wait == platform::Wait::timeout) return whole_quiet_time;
+    if (wait == platform::Wait::gone) return false;
     dropped.clear();
     platform::port_read(*port, dropped, 65536);
+    if (left == 0) return false;  // the time is up and bytes still come
   }
+  return false;
+}
+
+void send_break(int number) {
+  if (platform::Port* port = port_of(number)) platform::port_break(*port);
 }
 
 bool device_gone(int number) {

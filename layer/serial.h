@@ -31,9 +31,31 @@ struct DeviceSettings {
 bool parse_device_text(std::string_view text, DeviceSettings& settings);
 // The path that names port n (see above); "" when none exists.
 std::string serial_port_path(int port);
+// The latency timer (ms) of the USB adapter behind port n where the system
+// keeps it and the layer cannot lower it itself (Windows: an FTDI adapter's
+// setting in the registry); -1 when unknown. On Linux the layer asks the
+// driver for low latency when it opens a port.
+int adapter_latency_ms(int port);
 
-// 0 on success; on failure nothing stays open.
+// Why a port did not open: the non-zero statuses of open_serial.
+enum class OpenFailure {
+  none = 0,
+  bad_text,       // not a device text
+  no_such_port,   // nothing is named port n, or what is named is gone
+  in_use,         // another program holds the port
+  no_permission,  // the user may not open the device
+  not_a_port,     // COMn names something that is not a serial line
+  refused,        // the port refused the settings, or failed otherwise
+};
+
+// 0 on success, else an OpenFailure; on failure nothing stays open.
 int open_serial(std::string_view device_text, int number);
+// One line for the user: what failed, why, and what port n was looked up
+// as ("COM3 (./COM3 -> /dev/pts/4) is in use by another program.").
+std::string open_failure_text(std::string_view device_text, int status);
+// What port n is looked up as: the path found (and where a link leads), or
+// every name tried when none exists.
+std::string port_lookup_text(int port);
 // One read of up to n bytes, by the port's read rule; "" on failure.
 std::string read_bytes(int number, int32_t n);
 // Exactly one byte; waits without limit.
@@ -44,9 +66,14 @@ enum class ReadResult { ok, timeout, gone };
 // hung-up port still end the wait): for programs that must not hang.
 ReadResult read_byte_within(int number, int timeout_ms, uint8_t& byte);
 // Drops every byte received so far and any that arrive until the line has
-// been quiet for quiet_ms (on a line that never falls quiet, at most about
-// 20 quiet times).
-void discard_input(int number, int quiet_ms);
+// been quiet for quiet_ms. False when the line did not fall quiet within 20
+// quiet times (the far end keeps sending) or is gone.
+bool discard_input(int number, int quiet_ms);
+// Holds the line in the break state (low) far longer than a character, then
+// releases it: a chip's on-chip debugger takes a break as "abort and wait
+// for the sync byte". Does nothing on a line that has no break (a
+// pseudo-terminal).
+void send_break(int number);
 // True once a read found the device hung up or unplugged (read gave 0 or EIO).
 bool device_gone(int number);
 // The port status queries (at_end, files.h) made on the device under number

@@ -23,9 +23,11 @@ void open_board_port() {
     if (port != 0) break;
     layer::beep();
   }
-  if (layer::open_serial(device_text_for(port), port_file) != 0) {
+  std::string device = device_text_for(port);
+  if (int status = layer::open_serial(device, port_file); status != 0) {
     layer::beep();
     layer::print_text(layer::console, "Error", layer::Ending::line_end);
+    layer::print_text(layer::console, layer::open_failure_text(device, status), layer::Ending::line_end);
     layer::print_line_end(layer::console);
     layer::end_program(0);
   }

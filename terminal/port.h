@@ -15,7 +15,7 @@ std::string device_text_for(int port);
 
 // Asks until the answer is a valid port number (a beep for every other
 // answer), then opens it as the serial device. A port that cannot be opened
-// ends the run with "Error".
+// ends the run with "Error" and a line that says why.
 void open_board_port();
 
 }  // namespace sunap

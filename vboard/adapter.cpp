@@ -25,7 +25,7 @@ std::string on_byte(Adapter& adapter, uint8_t b) {
 }
 
 void new_client(Adapter& adapter) {
-  abandon_frame(adapter.chip);
+  serial_break(adapter.chip);
   adapter.board.previous = 0;
 }
 

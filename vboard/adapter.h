@@ -49,8 +49,10 @@ Adapter make_adapter(Mode mode, const ChipOptions& chip, std::string board_reply
                      const Faults& faults = {});
 // Every byte sent back after receiving b, echo first.
 std::string on_byte(Adapter& adapter, uint8_t b);
-// A new client opened the line: the chip waits for a new frame and the
-// board program for a new request; flash, sync and debug mode stay.
+// A new client opened the line, which stands for the serial break a host
+// sends when it connects (a pseudo-terminal carries no break): the chip
+// aborts its command and waits for 80h again, the board program waits for a
+// new request; flash, the flash controller and debug mode stay.
 void new_client(Adapter& adapter);
 // True once the line should be closed (hangup_after reached).
 bool hangup_due(const Adapter& adapter);

@@ -40,9 +40,9 @@ void take_signals() {
   sigprocmask(SIG_BLOCK, &block, nullptr);
 }
 
-int fail(const std::string& message) {
+int fail(const std::string& message, int status = 1) {
   std::fprintf(stderr, "vboard: %s\n", message.c_str());
-  return 1;
+  return status;
 }
 
 // The bytes sent after "0" CR in board mode.
@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
   }
   take_signals();
   vboard::PtyLine line;
-  if (reason = vboard::open_line(o.dir, o.port, line); !reason.empty()) return fail(reason);
+  if (reason = vboard::open_line(o.dir, o.port, line); !reason.empty())
+    return fail(reason, line.holder ? 2 : 1);  // 2: the port belongs to a running board
   std::printf("vboard: COM%d -> %s (%s mode)\n", o.port, line.slave_path.c_str(),
               o.mode == vboard::Mode::ocd ? "ocd" : "board");
   std::fflush(stdout);

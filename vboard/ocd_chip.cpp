@@ -226,9 +226,13 @@ std::string chip_on_byte(OcdChip& chip, uint8_t b) {
 
 bool between_frames(const OcdChip& chip) { return chip.header_have == no_frame; }
 
-void abandon_frame(OcdChip& chip) {
+// Z8 Encore! 64K Series product specification, On-Chip Debugger, "OCD
+// Serial Errors": a break from the host resets the autobaud detector and
+// aborts any command, but leaves the OCD control register and debug mode.
+void serial_break(OcdChip& chip) {
   chip.header_have = no_frame;
   chip.data_left = 0;
+  chip.synced = false;
 }
 
 bool debug_mode(const OcdChip& chip) { return chip.control & 0x80; }

@@ -91,8 +91,10 @@ OcdChip make_chip(const ChipOptions& options);
 // Every answer byte the chip sends after receiving b.
 std::string chip_on_byte(OcdChip& chip, uint8_t b);
 bool between_frames(const OcdChip& chip);
-// Forgets a frame cut off midway: the next byte is a command byte again.
-void abandon_frame(OcdChip& chip);
+// A serial break on the debug wire: the command in progress is aborted and
+// the autobaud detector reset, so the chip waits for 80h again; the control
+// register (debug mode), flash and the flash controller keep their state.
+void serial_break(OcdChip& chip);
 bool debug_mode(const OcdChip& chip);
 // Flash status register as a read now would see it (without counting it).
 uint8_t flash_status(const OcdChip& chip);

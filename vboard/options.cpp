@@ -114,7 +114,8 @@ const char* usage_text() {
       "  --part NAME          part number in the information area\n"
       "  --verbose            log frames on standard error\n"
       "  --help               this text\n"
-      "Runs until interrupted (Ctrl+C) or terminated; removes its link on exit.\n";
+      "Runs until interrupted (Ctrl+C) or terminated; removes its link on exit.\n"
+      "A port another running board serves is refused (exit status 2).\n";
 }
 
 }  // namespace vboard

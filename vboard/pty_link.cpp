@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -51,6 +52,68 @@ std::string make_link(const std::string& slave, const std::string& link) {
   return "";
 }
 
+// The pid a board wrote into its lock file; 0 when it has not written it yet.
+long pid_in(int fd) {
+  char text[32] = {};
+  ssize_t n = pread(fd, text, sizeof text - 1, 0);
+  return n > 0 ? std::strtol(text, nullptr, 10) : 0;
+}
+
+bool same_file(int fd, const std::string& path) {
+  struct stat held, there;
+  return fstat(fd, &held) == 0 && stat(path.c_str(), &there) == 0 &&
+         held.st_ino == there.st_ino && held.st_dev == there.st_dev;
+}
+
+enum class Lock { ours, taken, failed };
+
+// The lock file is locked for the board's life. A board that ends removes
+// it while still holding the lock, so a board that opened the old file just
+// before must check that its lock is on the file still there. fd stays open
+// unless the open failed.
+Lock lock_claim(const std::string& path, int& fd) {
+  for (;;) {
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return Lock::failed;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Lock::taken : Lock::failed;
+    if (same_file(fd, path)) return Lock::ours;
+    close(fd);
+  }
+}
+
+std::string claim_link(PtyLine& line) {
+  size_t slash = line.link_path.rfind('/') + 1;
+  std::string name = line.link_path.substr(slash);
+  line.claim_path = line.link_path.substr(0, slash) + "." + name + ".lock";
+  int fd = -1;
+  Lock lock = lock_claim(line.claim_path, fd);
+  std::string reason = errno_text("cannot lock " + line.claim_path);
+  if (lock == Lock::ours) {
+    std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) == 0 && pwrite(fd, pid.data(), pid.size(), 0) >= 0) {
+      line.claim = fd;
+      return "";
+    }
+    reason = errno_text("cannot write " + line.claim_path);
+    unlink(line.claim_path.c_str());
+  } else if (lock == Lock::taken) {
+    long pid = pid_in(fd);
+    line.holder = pid > 0 ? pid : -1;
+    reason = name + " is served by another board" +
+             (pid > 0 ? " (pid " + std::to_string(pid) + ")" : "") +
+             "; end that board first, or choose another --port";
+  }
+  if (fd >= 0) close(fd);
+  return reason;
+}
+
+void release_claim(PtyLine& line) {
+  if (line.claim < 0) return;
+  unlink(line.claim_path.c_str());
+  close(line.claim);
+  line.claim = -1;
+}
+
 std::string open_pty(PtyLine& line) {
   line.master = posix_openpt(O_RDWR | O_NOCTTY);
   if (line.master < 0) return errno_text("cannot open a pseudo-terminal");
@@ -68,7 +131,8 @@ std::string open_pty(PtyLine& line) {
     tcsetattr(line.keep_slave, TCSANOW, &t);
   }
   line.open_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (line.open_watch >= 0) inotify_add_watch(line.open_watch, name, IN_OPEN);
+  if (line.open_watch >= 0)
+    inotify_add_watch(line.open_watch, name, IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
   fcntl(line.master, F_SETFL, fcntl(line.master, F_GETFL) | O_NONBLOCK);
   fcntl(line.master, F_SETFD, FD_CLOEXEC);
   fcntl(line.keep_slave, F_SETFD, FD_CLOEXEC);
@@ -79,7 +143,8 @@ std::string open_pty(PtyLine& line) {
 
 std::string open_line(const std::string& dir, int port, PtyLine& line) {
   line.link_path = (dir.empty() ? std::string(".") : dir) + "/COM" + std::to_string(port);
-  std::string reason = open_pty(line);
+  std::string reason = claim_link(line);
+  if (reason.empty()) reason = open_pty(line);
   if (reason.empty()) reason = make_link(line.slave_path, line.link_path);
   if (!reason.empty()) {
     line.link_path.clear();  // not ours: close_line must leave it alone
@@ -88,11 +153,18 @@ std::string open_line(const std::string& dir, int port, PtyLine& line) {
   return reason;
 }
 
-bool client_opened(const PtyLine& line) {
+std::vector<ClientEvent> client_events(const PtyLine& line) {
   alignas(inotify_event) char events[4096];
-  bool opened = false;
-  while (line.open_watch >= 0 && read(line.open_watch, events, sizeof events) > 0) opened = true;
-  return opened;
+  std::vector<ClientEvent> seen;
+  for (ssize_t n; line.open_watch >= 0 && (n = read(line.open_watch, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->mask & IN_OPEN) seen.push_back(ClientEvent::opened);
+      if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) seen.push_back(ClientEvent::closed);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return seen;
 }
 
 void drop_unread(const PtyLine& line) { tcflush(line.keep_slave, TCIFLUSH); }
@@ -111,6 +183,7 @@ void close_line(PtyLine& line) {
   if (line.keep_slave >= 0) close(line.keep_slave);
   if (line.open_watch >= 0) close(line.open_watch);
   line.master = line.keep_slave = line.open_watch = -1;
+  release_claim(line);
 }
 
 }  // namespace vboard

@@ -94,6 +94,7 @@ struct Run {
   Outgoing out;
   bool image_dirty = false;
   bool closing = false;
+  int clients = 0;  // clients that have the port open
   Ns last_rx = 0;
   std::string frame_rx, frame_tx;  // for --verbose
 };
@@ -146,17 +147,44 @@ void let_client_read(const PtyLine& line, const volatile sig_atomic_t& stop) {
   }
 }
 
-// A client opened the port: it gets a quiet line and a board waiting for a
-// new frame or request, whatever an earlier client left behind.
-void greet_client(Run& run) {
+// Drops what the board has queued and what the client has not read.
+void drop_output(Run& run) {
   run.out.bytes.clear();
   run.out.head = 0;
   drop_unread(run.line);
+}
+
+// A client opened the port: it gets a quiet line and a board waiting for a
+// new frame or request, whatever an earlier client left behind.
+void greet_client(Run& run) {
+  drop_output(run);
   new_client(run.adapter);
   run.frame_rx.clear();
   run.frame_tx.clear();
   if (run.settings.verbose) std::fputs("vboard: a client opened the port\n", stderr);
   if (run.image_dirty) save(run);
+}
+
+// The last client closed the port: what was sent to it and not read stays
+// in the kernel for the next client to read, and the rest of an answer
+// would follow it there. Both are dropped, and nothing is sent until a
+// client comes.
+void client_left(Run& run) {
+  drop_output(run);
+  if (run.settings.verbose) std::fputs("vboard: the client closed the port\n", stderr);
+  if (run.image_dirty) save(run);
+}
+
+// Counts the clients that have the port open. A second program that opens
+// the port while a client has it (and is refused by it) changes nothing.
+// (The kernel folds two identical events that follow each other unread:
+// two opens at the same instant count once. Programs take the port one at
+// a time, so this does not arise in use.)
+void follow_clients(Run& run) {
+  for (ClientEvent event : client_events(run.line)) {
+    if (event == ClientEvent::opened && ++run.clients == 1) greet_client(run);
+    if (event == ClientEvent::closed && run.clients > 0 && --run.clients == 0) client_left(run);
+  }
 }
 
 Ns wait_time(const Run& run, Ns now) {
@@ -178,7 +206,8 @@ std::string serve(PtyLine& line, Adapter& adapter, const ServeSettings& settings
   sigset_t wait_mask;
   sigprocmask(SIG_SETMASK, nullptr, &wait_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&wait_mask, sig);
-  Run run{line, adapter, settings, Outgoing{}, false, false, 0, {}, {}};
+  Run run{line, adapter, settings, Outgoing{}, false, false, 0, 0, {}, {}};
+  if (line.open_watch < 0) run.clients = 1;  // opens unseen: always serve
   if (settings.baud) run.out.period = 10'000'000'000 / settings.baud;
   char buf[4096];
   std::string failure;
@@ -200,10 +229,12 @@ std::string serve(PtyLine& line, Adapter& adapter, const ServeSettings& settings
     if (stop) break;
     now = now_ns();
     // Before any byte read now: the new client's bytes come after its open.
-    if ((fds[1].revents & POLLIN) && client_opened(line)) greet_client(run);
+    if (fds[1].revents & POLLIN) follow_clients(run);
     if (p.revents & POLLIN) {
       ssize_t n = read(line.master, buf, sizeof buf);
-      if (n > 0) {
+      // Bytes read while no client has the port are the last ones of a
+      // client that left: no one waits for their answers.
+      if (n > 0 && run.clients > 0) {
         run.last_rx = now;
         feed(run, buf, static_cast<size_t>(n), now);
       } else if (n < 0 && errno != EAGAIN && errno != EINTR) {

@@ -22,6 +22,10 @@ constexpr uint8_t register_page = 0x0F;  // all registers used are 0FF8h-0FFBh
 // Late bytes of a frame that timed out keep coming for a few milliseconds
 // at most; a quiet tenth of a second means the line has settled.
 constexpr int late_quiet_ms = 100;
+// After the break: a USB adapter passes on what it holds when its latency
+// timer runs out (16 ms by default), so the line counts as quiet after a
+// little longer than that (about 50 character times at 19200 baud).
+constexpr int break_quiet_ms = 25;
 
 uint8_t take(Link& link, Fault on_timeout) {
   if (link.failed()) return 0;
@@ -55,6 +59,11 @@ Wire serial_wire(int number) {
     return layer::read_byte_within(number, timeout_ms, byte);
   };
   wire.drop_late = [number] { layer::discard_input(number, late_quiet_ms); };
+  wire.start = [number] {
+    layer::discard_input(number, 0);
+    layer::send_break(number);
+    return layer::discard_input(number, break_quiet_ms);
+  };
   return wire;
 }
 
@@ -70,6 +79,14 @@ uint8_t receive_byte(Link& link) { return take(link, Fault::no_answer); }
 void clear_fault(Link& link) {
   if (link.wire.drop_late) link.wire.drop_late();
   link.fault = Fault::none;
+}
+
+// Z8 Encore! 64K Series product specification, On-Chip Debugger, "OCD
+// Serial Errors": the host sends a break when it first connects; it aborts
+// any command and resets the autobaud detector, the next 80h syncs again.
+void start_line(Link& link) {
+  if (link.failed() || !link.wire.start) return;
+  if (!link.wire.start()) link.fault = Fault::noisy;
 }
 
 void send_sync(Link& link) { send_byte(link, 0x80); }

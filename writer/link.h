@@ -29,6 +29,9 @@ struct Wire {
   std::function<layer::ReadResult(int timeout_ms, uint8_t& byte)> read;
   // Drops bytes that arrive late, after a fault.
   std::function<void()> drop_late;
+  // Drops what waits, sends a break and waits until the line is quiet;
+  // false when it does not fall quiet. May be empty (nothing to do).
+  std::function<bool()> start;
 };
 
 enum class Fault {
@@ -36,6 +39,7 @@ enum class Fault {
   no_echo,    // a byte sent did not come back: no adapter, cable or port
   no_answer,  // echoes came back but the chip said nothing: no chip or no power
   gone,       // the port hung up or was unplugged
+  noisy,      // the line does not fall quiet after a break: the chip keeps sending
 };
 
 struct Link {
@@ -58,6 +62,13 @@ uint8_t send_byte(Link& link, uint8_t b, const std::function<void()>& on_wire = 
 uint8_t receive_byte(Link& link);
 // Drops late bytes and makes the link usable again.
 void clear_fault(Link& link);
+
+// Begins a session on a line that an earlier session may have left at any
+// point: a dump still coming, a write frame waiting for its data. What waits
+// on the line is dropped, a serial break aborts the chip's command and
+// resets its autobaud detector (debug mode stays), and once the line is
+// quiet the sync byte may follow. A line that keeps talking is Fault::noisy.
+void start_line(Link& link);
 
 // The debugger frames. Register frames address 0Fxxh, one byte at a time.
 void send_sync(Link& link);

@@ -36,9 +36,10 @@ std::string not_hex(std::string_view line, size_t position) {
 }
 
 // Reads the object line of a file: "" with found false when the file is
-// missing or empty.
+// missing or empty. The name is found without regard to case, as the
+// assembler finds sources: it writes BLINK.OJ1 and the user types blink.oj1.
 std::string read_object_line(const std::string& name, bool& found) {
-  layer::open_file(name, layer::Mode::input, object_file);
+  layer::open_file(layer::existing_name(name), layer::Mode::input, object_file);
   found = layer::at_end(object_file) != -1;
   std::string line = found ? layer::read_line(object_file) : "";
   layer::close_file(object_file);

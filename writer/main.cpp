@@ -14,8 +14,10 @@ namespace {
 
 constexpr int serial_number = 1;
 
-[[noreturn]] void give_up() {
+// A beep, the reason in one line when there is one, an empty line, the end.
+[[noreturn]] void give_up(std::string_view reason = "") {
   layer::beep();
+  if (!reason.empty()) layer::print_text(layer::console, reason, layer::Ending::line_end);
   layer::print_line_end(layer::console);
   layer::end_program(0);
 }
@@ -34,12 +36,16 @@ int main() {
   layer::show_banner(" TIBEL! Ver2.0 ");
   int port = ask_port();
   std::string device = "COM" + layer::decimal_text(port) + ":19200,N,8,1,DS0";
-  if (layer::open_serial(device, serial_number) != 0) give_up();
+  if (int status = layer::open_serial(device, serial_number); status != 0)
+    give_up(layer::open_failure_text(device, status));
 
   tibel::Session session;
   session.link.wire = tibel::serial_wire(serial_number);
   session.screen = tibel::console_screen();
   session.hidden_word = TIBEL_HIDDEN_WORD;
-  if (tibel::connect(session)) tibel::run_prompt(session);
+  if (tibel::connect(session)) {
+    tibel::note_slow_adapter(session, port, layer::adapter_latency_ms(port));
+    tibel::run_prompt(session);
+  }
   layer::end_program(0);
 }

@@ -31,6 +31,9 @@ std::string_view fault_text(Fault fault) {
       return "The chip did not answer: check the board's power and the debug cable.";
     case Fault::gone:
       return "The COM port was closed or unplugged.";
+    case Fault::noisy:
+      return "The chip keeps sending and does not stop for a break: reset the board, then "
+             "start tibel again.";
     case Fault::none:
       break;
   }
@@ -59,6 +62,7 @@ void report_fault(Session& s, bool mid_line) {
 // are shown as they come. Only silence stops it.
 bool connect(Session& s) {
   Link& link = s.link;
+  start_line(link);
   send_sync(link);
   Revision r = read_revision(link);
   if (link.failed()) {
@@ -81,6 +85,14 @@ bool connect(Session& s) {
     return false;
   }
   return true;
+}
+
+void note_slow_adapter(Session& s, int port, int latency_ms) {
+  if (latency_ms <= 2) return;
+  std::string com = "COM" + layer::decimal_text(port);
+  say(s, "Writes will be slow: the USB adapter on " + com + " holds each byte " +
+             layer::decimal_text(latency_ms) + " ms. Set its latency timer to 1 ms in Device Manager (" +
+             com + ", Properties, Port Settings, Advanced).");
 }
 
 void run_prompt(Session& s) {

@@ -43,9 +43,14 @@ void end_line(Session& s);
 // the link usable again. mid_line: the console is not at a line start.
 void report_fault(Session& s, bool mid_line);
 
-// Connect: sync, revision line, debug mode, part name, flash timing.
+// Connect: break, sync, revision line, debug mode, part name, flash timing.
 // False when the chip did not answer (the fault is already reported).
 bool connect(Session& s);
+
+// After connecting: one line when the USB adapter behind the port holds
+// every byte longer than 2 ms (latency_ms -1: unknown), since the writer
+// waits for each byte's echo and a write would take minutes.
+void note_slow_adapter(Session& s, int port, int latency_ms);
 
 // The "#" prompt until "q"; returns after quit's flash lock.
 void run_prompt(Session& s);

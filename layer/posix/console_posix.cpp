@@ -17,6 +17,7 @@
 #include "layer/console.h"
 #include "layer/platform.h"
 #include "layer/posix/cp932.h"
+#include "layer/posix/low_latency.h"
 #include "layer/posix/wait.h"
 
 namespace layer::platform {
@@ -48,6 +49,7 @@ void on_end_signal(int signal_number) {
   // layer: give the user the terminal back and end here.
   if (end_asked) {
     if (raw_active) tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+    posix::put_back_all_latency();
     _exit(0);
   }
   end_asked = signal_number;
@@ -67,6 +69,7 @@ void on_continue(int) {
 // A crash has no ordinary code left to run: restore, then die as before.
 void on_crash(int) {
   if (raw_active) tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+  posix::put_back_all_latency();
 }
 
 void handle(int signal_number, void (*handler)(int), int flags) {

@@ -9,12 +9,15 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "layer/clock.h"
 #include "layer/console.h"
 #include "layer/platform.h"
+#include "layer/posix/low_latency.h"
 #include "layer/posix/port_path.h"
 #include "layer/posix/wait.h"
 #include "layer/serial.h"
@@ -85,14 +88,28 @@ bool entry_exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+// The names port n may have, in the order they are tried.
+std::vector<std::string> port_candidates(int port, std::string_view dev_dir = "/dev") {
+  std::vector<std::string> names = {"COM" + std::to_string(port)};
+  for (const char* name : {"/ttyUSB", "/ttyACM", "/ttyS"})
+    names.push_back(std::string(dev_dir) + name + std::to_string(port - 1));
+  return names;
+}
+
+int failure_of(int error) {
+  switch (error) {
+    case ENOENT: case ENXIO: case ENODEV: return static_cast<int>(OpenFailure::no_such_port);
+    case EACCES: case EPERM: case EROFS: return static_cast<int>(OpenFailure::no_permission);
+    case EBUSY: return static_cast<int>(OpenFailure::in_use);
+    default: return static_cast<int>(OpenFailure::refused);
+  }
+}
+
 }  // namespace
 
 std::string posix::port_device_path(int port, std::string_view dev_dir) {
   if (port < 1) return "";
-  std::string own = "COM" + std::to_string(port);
-  if (entry_exists(own)) return own;
-  for (const char* name : {"/ttyUSB", "/ttyACM", "/ttyS"}) {
-    std::string path = std::string(dev_dir) + name + std::to_string(port - 1);
+  for (const std::string& path : port_candidates(port, dev_dir)) {
     if (entry_exists(path)) return path;
   }
   return "";
@@ -100,22 +117,43 @@ std::string posix::port_device_path(int port, std::string_view dev_dir) {
 
 std::string serial_port_path(int port) { return posix::port_device_path(port); }
 
+std::string port_lookup_text(int port) {
+  std::string path = serial_port_path(port);
+  if (path.empty()) {
+    std::vector<std::string> names = port_candidates(port);
+    std::string tried = "looked for " + names[0] + " in this folder";
+    for (size_t i = 1; i < names.size(); ++i) tried += (i + 1 < names.size() ? ", " : " and ") + names[i];
+    return tried;
+  }
+  if (path[0] != '/') path = "./" + path;  // the entry in the current folder
+  char target[PATH_MAX];
+  ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+  return n > 0 ? path + " -> " + std::string(target, static_cast<size_t>(n)) : path;
+}
+
+int adapter_latency_ms(int) { return -1; }
+
 namespace platform {
 
 int port_open(const std::string& path, const DeviceSettings& settings, Port& port) {
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return 1;
+  if (fd < 0) return failure_of(errno);
   // Another program holding the port makes the open fail ("in use"). The
   // exclusive mode belongs to the line, not to this descriptor: it is only
   // taken back when this open set it, never from the program holding it.
-  bool exclusive = isatty(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0 && ioctl(fd, TIOCEXCL) == 0;
-  if (!exclusive || !configure(fd, settings)) {
-    if (exclusive) ioctl(fd, TIOCNXCL);
+  int failure = 0;
+  if (!isatty(fd)) failure = static_cast<int>(OpenFailure::not_a_port);
+  else if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0)
+    failure = static_cast<int>(OpenFailure::in_use);
+  else if (!configure(fd, settings)) failure = static_cast<int>(OpenFailure::refused);
+  if (failure != 0) {
+    if (failure == static_cast<int>(OpenFailure::refused)) ioctl(fd, TIOCNXCL);
     close(fd);
-    return 1;
+    return failure;
   }
   int dtr = TIOCM_DTR;
   ioctl(fd, TIOCMBIS, &dtr);  // a pseudo-terminal has no DTR: the error is expected
+  posix::ask_low_latency(fd);
   port = Port{};
   port.fd = fd;
   port.write_ms = settings.cts_ms > 0 ? settings.cts_ms : 1000;
@@ -143,6 +181,7 @@ void drain_output(const Port& port) {
 void port_close(Port& port) {
   if (port.fd < 0) return;
   drain_output(port);
+  posix::put_back_latency(port.fd);
   ioctl(port.fd, TIOCNXCL);
   close(port.fd);
   port = Port{};
@@ -204,6 +243,13 @@ int port_waiting(const Port& port) {
 
 void port_flush_input(Port& port) {
   if (port.fd >= 0) tcflush(port.fd, TCIFLUSH);
+}
+
+// tcsendbreak holds the line low for a quarter to half a second (Linux:
+// 250 ms), hundreds of character times; a pseudo-terminal has no break and
+// returns at once.
+void port_break(Port& port) {
+  if (port.fd >= 0) tcsendbreak(port.fd, 0);
 }
 
 }  // namespace platform

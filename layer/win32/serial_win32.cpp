@@ -10,6 +10,7 @@
 #include "layer/console.h"
 #include "layer/platform.h"
 #include "layer/serial.h"
+#include "layer/win32/ftdi_latency.h"
 #include "layer/win32/win32.h"
 
 namespace layer {
@@ -112,6 +113,15 @@ Take take_one_byte(platform::Port& port, int wait_ms) {
   return wait_ms >= 20 && detail::now_ms() - started < wait_ms / 2 ? Take::early : Take::none;
 }
 
+// A port another program holds answers "access denied".
+int failure_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: return static_cast<int>(OpenFailure::no_such_port);
+    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: return static_cast<int>(OpenFailure::in_use);
+    default: return static_cast<int>(OpenFailure::refused);
+  }
+}
+
 }  // namespace
 
 // Port n is the system's COMn.
@@ -120,17 +130,23 @@ std::string serial_port_path(int port) {
   return "\\\\.\\COM" + std::to_string(port);
 }
 
+std::string port_lookup_text(int port) { return serial_port_path(port); }
+
+int adapter_latency_ms(int port) {
+  return win32::ftdi_latency_ms(HKEY_LOCAL_MACHINE, win32::ftdi_devices, "COM" + std::to_string(port));
+}
+
 namespace platform {
 
 int port_open(const std::string& path, const DeviceSettings& settings, Port& port) {
   // No sharing: a port another program holds fails to open ("in use").
   HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return 1;
+  if (handle == INVALID_HANDLE_VALUE) return failure_of(GetLastError());
   size_queues(handle);
   int write_ms = settings.cts_ms > 0 ? settings.cts_ms : 1000;
   if (!configure(handle, settings) || !set_timeouts(handle, win32::port_slice_ms, write_ms)) {
     CloseHandle(handle);
-    return 1;
+    return static_cast<int>(OpenFailure::refused);
   }
   EscapeCommFunction(handle, SETDTR);  // a line without DTR refuses: that is expected
   port = Port{};
@@ -231,6 +247,16 @@ int port_waiting(const Port& port) {
 void port_flush_input(Port& port) {
   port.ahead.clear();
   if (port.fd >= 0) PurgeComm(handle_of(port), PURGE_RXABORT | PURGE_RXCLEAR);
+}
+
+// The break lasts as long as the line is held: 10 ms is about 20 character
+// times at 19200 baud, and survives a USB adapter's own timing.
+void port_break(Port& port) {
+  if (port.fd < 0) return;
+  HANDLE handle = handle_of(port);
+  if (!SetCommBreak(handle)) return;
+  Sleep(10);
+  ClearCommBreak(handle);
 }
 
 }  // namespace platform

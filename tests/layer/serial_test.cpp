@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <thread>
@@ -132,6 +133,40 @@ TEST(PortPath, FallsBackToTheDevicesNumberedFromZero) {
   EXPECT_EQ(posix::port_device_path(1, dev.path()), "COM1") << "the entry here comes first";
 }
 
+// A port that does not open says why, naming what COMn was looked up as.
+TEST_F(SerialLine, AFailedOpenSaysWhyAndWhatThePortWasLookedUpAs) {
+  dir.write("COM5", "a plain file");
+  ASSERT_EQ(symlink("/dev/pts/none", "COM6"), 0);
+  struct Case {
+    const char* device;
+    OpenFailure why;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"COM7:9600,N,8,1,DS0", OpenFailure::in_use,
+       "COM7 (./COM7 -> " + peer.slave_path() + ") is in use by another program."},
+      {"COM5:9600,N,8,1,DS0", OpenFailure::not_a_port, "COM5 (./COM5) is not a serial port."},
+      {"COM6:9600,N,8,1,DS0", OpenFailure::no_such_port, "COM6 (./COM6 -> /dev/pts/none): no such port."},
+      {"COM98:9600,N,8,1,DS0", OpenFailure::no_such_port,
+       "COM98 (looked for COM98 in this folder, /dev/ttyUSB97, /dev/ttyACM97 and /dev/ttyS97): no "
+       "such port."},
+      {"COM7:12345,N,8,1,DS0", OpenFailure::in_use, ""},  // held: checked before the settings
+  };
+  for (const Case& c : cases) {
+    int status = open_serial(c.device, 2);
+    EXPECT_EQ(status, static_cast<int>(c.why)) << c.device;
+    if (!c.says.empty()) {
+      EXPECT_EQ(open_failure_text(c.device, status), c.says) << c.device;
+    }
+  }
+  close_file(1);
+  int status = open_serial("COM7:12345,N,8,1,DS0", 2);
+  EXPECT_EQ(status, static_cast<int>(OpenFailure::refused));
+  EXPECT_EQ(open_failure_text("COM7:12345,N,8,1,DS0", status),
+            "COM7 (./COM7 -> " + peer.slave_path() + ") did not take the settings 12345,N,8,1,DS0.");
+  ASSERT_EQ(open_serial("COM7:9600,N,8,1,DS0", 1), 0);
+}
+
 TEST_F(SerialLine, AtEndTellsWhetherBytesAreWaiting) {
   EXPECT_EQ(at_end(1), 1);
   peer.send("A");
@@ -202,10 +237,26 @@ TEST_F(SerialLine, ThePortIsHeldExclusively) {
 TEST_F(SerialLine, DiscardDropsWhatHasArrived) {
   peer.send("late bytes");
   wait_for_bytes();
-  discard_input(1, 50);
+  EXPECT_TRUE(discard_input(1, 50));
   EXPECT_EQ(at_end(1), 1);
+  send_break(1);  // a pseudo-terminal has no break: the line just goes on
   peer.send("K");
   EXPECT_EQ(read_byte(1), 'K');
+}
+
+// A far end that keeps sending (a chip still in the middle of a long dump)
+// is given up after a bounded time instead of holding the program.
+TEST_F(SerialLine, DiscardGivesUpOnALineThatNeverFallsQuiet) {
+  std::atomic<bool> done{false};
+  std::thread talker([this, &done] {
+    while (!done) {
+      peer.send("x");
+      poll(nullptr, 0, 1);  // a byte a millisecond: never 50 ms of quiet
+    }
+  });
+  EXPECT_FALSE(discard_input(1, 50));
+  done = true;
+  talker.join();
 }
 
 TEST_F(SerialLine, AWriteNobodyTakesIsDroppedInsteadOfHanging) {

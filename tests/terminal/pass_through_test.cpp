@@ -44,7 +44,8 @@ TEST(PortQuestion, PortThatCannotBeOpenedEndsWithError) {
   auto sunap = start_terminal(dir);
   ASSERT_TRUE(wait_shown(*sunap, "COM port number?(1-99)"));
   sunap->type("42\r");
-  EXPECT_TRUE(wait_shown(*sunap, "\aError\r\n\r\n"));
+  EXPECT_TRUE(wait_shown(*sunap, "\aError\r\nCOM42 (looked for COM42 in this folder, "));
+  EXPECT_TRUE(wait_shown(*sunap, "): no such port.\r\n\r\n"));
   EXPECT_EQ(sunap->wait_exit(), 0);
   EXPECT_EQ(sunap->output().find("Ready"), std::string::npos);
 }

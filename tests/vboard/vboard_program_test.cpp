@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -184,8 +186,10 @@ TEST(VboardProgram, ServesTheChipAndKeepsItsFlashInTheImage) {
       EXPECT_EQ(saves_of(watch, "flash.bin"), 1);
     }
     close(watch);
-    Port again(dir.file("COM3"));  // the line stayed up between clients
-    EXPECT_EQ(again.exchange("\x0B\x10\x00\x00\x02"s, 2), "\x0B\x10\x00\x00\x02\x0F\x8B"s);
+    // The line stayed up between clients, and the chip in debug mode: a new
+    // client syncs again and reads at once.
+    Port again(dir.file("COM3"));
+    EXPECT_EQ(again.exchange("\x80\x0B\x10\x00\x00\x02"s, 2), "\x80\x0B\x10\x00\x00\x02\x0F\x8B"s);
     kill(board.pid, SIGTERM);
     EXPECT_EQ(board.wait_exit(), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("COM3"))));
@@ -215,6 +219,36 @@ TEST(VboardProgram, RefusesToReplaceAFileButReplacesAStaleLink) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("COM5"))));
 }
 
+// The link belongs to the board that made it while that board runs; a board
+// that crashed leaves a link the next one may take over.
+TEST(VboardProgram, ASecondBoardLeavesARunningBoardsPortAlone) {
+  TempDir dir;
+  const std::vector<std::string> args = {"--mode", "ocd", "--port", "3", "--dir", dir.path};
+  Board first(args);
+  ASSERT_TRUE(first.ready());
+  std::string first_pty = fs::read_symlink(dir.file("COM3")).string();
+
+  Board second(args);
+  EXPECT_EQ(second.wait_exit(), 2);
+  std::string says = second.errors();
+  EXPECT_NE(says.find("COM3"), std::string::npos) << says;
+  EXPECT_NE(says.find("pid " + std::to_string(first.pid)), std::string::npos) << says;
+  EXPECT_EQ(std::count(says.begin(), says.end(), '\n'), 1) << says;
+  EXPECT_EQ(fs::read_symlink(dir.file("COM3")).string(), first_pty);
+  Port port(dir.file("COM3"));
+  EXPECT_EQ(port.exchange("\x80\x00"s, 2), "\x80\x00\x01\x00"s) << "the first board still serves";
+
+  kill(first.pid, SIGKILL);  // gone without a word: its link stays behind
+  EXPECT_EQ(first.wait_exit(), 128 + SIGKILL);
+  Board third(args);
+  ASSERT_TRUE(third.ready());
+  std::string third_pty = fs::read_symlink(dir.file("COM3")).string();
+  EXPECT_NE(third.line.find("COM3 -> " + third_pty + " "), std::string::npos) << third.line;
+  kill(third.pid, SIGTERM);
+  EXPECT_EQ(third.wait_exit(), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("COM3"))));
+}
+
 TEST(VboardProgram, RefusesAnImageItCannotKeepAndLeavesItAlone) {
   TempDir dir;
   std::ofstream(dir.file("short.bin")) << "not flash";
@@ -234,6 +268,8 @@ TEST(VboardProgram, RefusesAnImageItCannotKeepAndLeavesItAlone) {
   EXPECT_EQ(entries, 1u);  // no link, no temporary file left behind
 }
 
+// A new client stands for the break a host sends first: the chip drops the
+// frame an earlier client cut off and waits for 80h; debug mode stays.
 TEST(VboardProgram, EachClientFindsAQuietLine) {
   TempDir dir;
   Board chip({"--mode", "ocd", "--port", "3", "--dir", dir.path});
@@ -243,7 +279,8 @@ TEST(VboardProgram, EachClientFindsAQuietLine) {
     first.exchange(sync_and_debug + "\x0A\x10"s);  // a frame cut off midway
   }
   Port second(dir.file("COM3"));
-  EXPECT_EQ(second.exchange("\x00"s, 2), "\x00\x01\x00"s);
+  EXPECT_EQ(second.exchange("\x00"s), "\x00"s) << "not understood before 80h";
+  EXPECT_EQ(second.exchange("\x80\x0B\x10\x00\x00\x01"s, 1), "\x80\x0B\x10\x00\x00\x01\xFF"s);
 
   // Slowly sent bytes meant for a client that left are not sent to the next.
   Board board({"--mode", "board", "--port", "4", "--dir", dir.path, "--baud", "1200"});
@@ -254,6 +291,27 @@ TEST(VboardProgram, EachClientFindsAQuietLine) {
   }
   Port next(dir.file("COM4"));
   EXPECT_EQ(next.exchange("AB"), "AB");
+}
+
+// The kernel keeps what a client left unread for whoever opens the port
+// next: the board drops it as the client leaves, with the rest of the dump.
+TEST(VboardProgram, WhatAClientLeftUnreadNeverReachesTheNext) {
+  TempDir dir;
+  Board board({"--mode", "ocd", "--port", "3", "--dir", dir.path, "--verbose"});
+  ASSERT_TRUE(board.ready());
+  {
+    Port first(dir.file("COM3"));
+    EXPECT_GE(first.exchange(sync_and_debug + "\x0B\x00\x00\x00\x00"s, 16).size(), 24u);
+  }
+  std::string log;
+  ASSERT_TRUE(read_until(board.err, log, [](const std::string& s) {
+    return s.find("the client closed the port") != s.npos;
+  })) << log;
+  Port second(dir.file("COM3"));
+  int waiting = -1;
+  EXPECT_EQ(ioctl(second.fd, FIONREAD, &waiting), 0);
+  EXPECT_EQ(waiting, 0);
+  EXPECT_EQ(second.exchange("\x80\x00"s, 2), "\x80\x00\x01\x00"s);
 }
 
 TEST(VboardProgram, HangupFaultClosesTheLineAndEnds) {

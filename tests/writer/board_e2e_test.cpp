@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <span>
 
@@ -138,6 +139,34 @@ TEST(WriterOnBoard, ThePortAnswerIsRoundedAndCheckedBeforeAnythingOpens) {
       EXPECT_THAT(w.program.output(), HasSubstr("\a")) << c.answer;
     }
   }
+}
+
+// After the beep one line says why the port did not open and what COMn was
+// looked up as, for a terminal that does not ring.
+TEST(WriterOnBoard, APortThatDoesNotOpenIsExplainedAfterTheBeep) {
+  VirtualBoard board;
+  ASSERT_TRUE(board.ready);
+  Writer holder(board);
+  ASSERT_TRUE(holder.connect());
+  std::string pty = std::filesystem::read_symlink(board.dir.file("COM3")).string();
+  struct Case {
+    const char* port;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"3", "COM3 (./COM3 -> " + pty + ") is in use by another program.\n\n"},
+      {"5", "COM5 (looked for COM5 in this folder, "},
+  };
+  for (const Case& c : cases) {
+    Writer w(board);
+    ASSERT_TRUE(w.program.wait_for("COM Port number?(1-99)"));
+    w.program.type(std::string(c.port) + "\r");
+    EXPECT_EQ(w.program.wait_exit(), 0) << c.port;
+    EXPECT_THAT(w.screen(), HasSubstr(std::string("COM Port number?(1-99)") + c.port + "\n\a" + c.says))
+        << c.port;
+  }
+  holder.program.type("q\r");
+  EXPECT_EQ(holder.program.wait_exit(), 0);
 }
 
 // The chip answers in milliseconds; silence gives one line within seconds,

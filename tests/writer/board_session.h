@@ -20,7 +20,7 @@ struct VirtualBoard {
   bool ready = false;
 
   explicit VirtualBoard(std::vector<std::string> faults = {}, int port = 3,
-                        const std::string& image = "") {
+                        const std::string& image = "", std::vector<std::string> options = {}) {
     if (!image.empty()) dir.write("flash.bin", image);
     std::vector<std::string> args = {"--mode", "ocd",      "--port",  std::to_string(port),
                                      "--dir",  dir.path(), "--image", dir.file("flash.bin")};
@@ -28,6 +28,7 @@ struct VirtualBoard {
       args.push_back("--fault");
       args.push_back(f);
     }
+    args.insert(args.end(), options.begin(), options.end());
     program = std::make_unique<harness::PtyProgram>(VBOARD_PATH, args);
     ready = program->wait_for("COM" + std::to_string(port));
   }

@@ -30,6 +30,33 @@ TEST(Connect, ShowsRevisionAndPartNameAndMapsMainMemoryBack) {
             "80 00 04 80 08 0F F9 01 80 0B FE 40 00 14 08 0F F9 01 00 "
             "08 0F FA 01 0F 08 0F FB 01 A0");
   EXPECT_FALSE(b.board.wrote_early);
+  EXPECT_EQ(b.board.sent_at_break, 0u) << "the break comes before the sync byte";
+}
+
+// An earlier session cut off in a write frame left the chip waiting for data
+// bytes; without the break the connect frames would be programmed as data.
+TEST(Connect, TheBreakEndsWhatAnEarlierSessionLeftRunning) {
+  Bench b;
+  b.board.chip.synced = true;
+  b.board.chip.control = 0x80;
+  for (uint8_t byte : {0x08, 0x0F, 0xF8, 0x01, 0x73, 0x08, 0x0F, 0xF8, 0x01, 0x8C,  // unlock
+                       0x0A, 0x20, 0x00, 0x01, 0x00, 0x5A})  // 256 bytes at 2000h: one came
+    b.board.on_byte(byte);
+  b.board.due.clear();
+  ASSERT_TRUE(tibel::connect(b.session));
+  EXPECT_THAT(b.user.screen, HasSubstr("OCD Revision=01.00\r\nConnected to Z8F6423FT020SC"));
+  EXPECT_EQ(b.board.chip.flash[0x2000], 0x5A);
+  for (int i = 1; i < 256; ++i) ASSERT_EQ(b.board.chip.flash[0x2000 + i], 0xFF) << i;
+}
+
+TEST(Connect, ALineThatKeepsTalkingEndsConnectWithOneClearLine) {
+  Bench b;
+  b.board.keeps_talking = true;
+  EXPECT_FALSE(tibel::connect(b.session));
+  EXPECT_EQ(b.user.screen,
+            "The chip keeps sending and does not stop for a break: reset the board, then start "
+            "tibel again.\r\n");
+  EXPECT_EQ(b.board.take_sent(), "");
 }
 
 TEST(Connect, ASilentLineEndsConnectWithOneClearLine) {
@@ -52,6 +79,24 @@ TEST(Connect, ASilentLineEndsConnectWithOneClearLine) {
     EXPECT_FALSE(tibel::connect(b.session));
     EXPECT_EQ(b.user.screen, c.screen);
     EXPECT_EQ(b.board.take_sent(), c.bytes);
+  }
+}
+
+// Windows keeps an FTDI adapter's latency timer where only the user can
+// change it: above 2 ms every byte of a write waits that long.
+TEST(Connect, ASlowUsbAdapterIsNamedOnceWithWhereToSetIt) {
+  for (int latency : {16, 3, 2, 1, -1}) {
+    Bench b;
+    tibel::note_slow_adapter(b.session, 4, latency);
+    if (latency <= 2) {
+      EXPECT_EQ(b.user.screen, "") << latency;
+      continue;
+    }
+    EXPECT_EQ(b.user.screen, "Writes will be slow: the USB adapter on COM4 holds each byte " +
+                                 std::to_string(latency) +
+                                 " ms. Set its latency timer to 1 ms in Device Manager (COM4, "
+                                 "Properties, Port Settings, Advanced).\r\n")
+        << latency;
   }
 }
 

@@ -20,6 +20,8 @@ struct ScriptedBoard {
   bool chip_powered = true;                                // false: echoes only
   size_t mute_after = std::numeric_limits<size_t>::max();  // bytes heard before silence
   bool hung_up = false;
+  bool keeps_talking = false;  // the line does not fall quiet after a break
+  size_t sent_at_break = std::string::npos;  // bytes sent before the last break
   std::string sent;
   std::deque<uint8_t> due;
   bool wrote_early = false;
@@ -35,6 +37,12 @@ struct ScriptedBoard {
       return layer::ReadResult::ok;
     };
     w.drop_late = [this] { due.clear(); };
+    w.start = [this] {
+      due.clear();
+      sent_at_break = sent.size();
+      vboard::serial_break(chip);
+      return !keeps_talking;
+    };
     return w;
   }
 

@@ -42,6 +42,16 @@ TEST(WriteCommand, ProgramsTheSegmentAndShowsTheEchoedBytes) {
   EXPECT_EQ(b.board.chip.flash[0x1003], 0xFF);
 }
 
+// The assembler writes BLINK.OJ1; the user types blink.oj1.
+TEST(WriteCommand, TheObjectFileIsFoundWithoutRegardToCase) {
+  WriteBench b;
+  b.dir.write("PROG.OJ1", "100000030F8BFD\r\n");
+  ASSERT_TRUE(b.connect());
+  b.run({"w", b.dir.file("prog.oj1")});
+  EXPECT_THAT(b.user.screen, HasSubstr("prog.oj1\r\nSTART=1000 SIZE=0003\r\n0F8BFD\r\n"));
+  EXPECT_EQ(b.board.chip.flash[0x1002], 0xFD);
+}
+
 TEST(WriteCommand, LowerCaseDigitsAndTextAfterTheDataAreAccepted) {
   WriteBench b;
   std::string sent = b.write("1a000002ab0c ; trailing text");
