@@ -35,7 +35,7 @@ static void write_scopes(std::ofstream& out) {
       if (f.unit == unit) write_var(out, f.port, f.bit, std::string(f.name));
     out << "$upscope $end\n";
   }
-  out << "$upscope $end\n$upscope $end\n";
+  out << "$upscope $end\n";
 }
 
 bool vcd_open(VcdWriter& vcd, const std::string& path, const Gpio& gpio, uint64_t clock_hz, Time t) {
