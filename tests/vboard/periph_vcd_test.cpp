@@ -16,13 +16,13 @@ namespace {
 
 struct Change {
   uint64_t time;
-  std::string signal;  // scope.name of the first declaration of the id
+  std::string signal;  // scope.name
   char value;
 };
 
 struct Dump {
   std::string timescale;
-  std::map<std::string, std::vector<std::string>> names;  // id -> scope.name
+  std::map<std::string, std::string> names;  // id -> scope.name
   std::vector<Change> changes;                             // $dumpvars included
 };
 
@@ -50,9 +50,10 @@ Dump parse(const std::string& text) {
         std::string type, width, id, name;
         in >> type >> width >> id >> name;
         EXPECT_EQ(width, "1");
+        EXPECT_FALSE(dump.names.count(id)) << "id declared twice: " << id;
         std::string path;
         for (const std::string& s : scopes) path += s + ".";
-        dump.names[id].push_back(path + name);
+        dump.names[id] = path + name;
       }
       if (word == "$enddefinitions") definitions = false;
       continue;
@@ -64,7 +65,7 @@ Dump parse(const std::string& text) {
     } else if (word[0] == '0' || word[0] == '1') {
       std::string id = word.substr(1);
       EXPECT_TRUE(dump.names.count(id)) << "undeclared id " << id;
-      dump.changes.push_back({time, dump.names[id].front(), word[0]});
+      dump.changes.push_back({time, dump.names[id], word[0]});
     }
   }
   return dump;
@@ -106,17 +107,15 @@ TEST(Vcd, TheTraceHoldsEveryPinEdgeAtItsTime) {
   EXPECT_EQ(changes_of(d, "chip.port_e.PE0"),
             (Changes{{0, '1'}, {0, '0'}, {50'000, '1'}, {100'000, '0'}, {150'000, '1'},
                      {200'000, '0'}}));
-  // TXD0 is PA5 under its function's name: start bit, four ones, four
-  // zeros, stop bit; 16 cycles a bit.
-  ASSERT_TRUE(d.names.count(vcd_id(port_a, 5)));
-  EXPECT_EQ(d.names[vcd_id(port_a, 5)],
-            (std::vector<std::string>{"chip.port_a.PA5", "chip.uart0.TXD"}));
+  // 0Fh on TXD0, which is PA5 under its function's name: start bit, four
+  // ones, four zeros, stop bit; 16 cycles a bit.
   const uint64_t start = 200'000, bit_ns = 16 * 50;
-  EXPECT_EQ(changes_of(d, "chip.port_a.PA5"),
-            (Changes{{0, '1'}, {start, '0'}, {start + bit_ns, '1'}, {start + 5 * bit_ns, '0'},
-                     {start + 9 * bit_ns, '1'}}));
+  const Changes txd = {{0, '1'}, {start, '0'}, {start + bit_ns, '1'}, {start + 5 * bit_ns, '0'},
+                       {start + 9 * bit_ns, '1'}};
+  EXPECT_EQ(changes_of(d, "chip.port_a.PA5"), txd);
+  EXPECT_EQ(changes_of(d, "chip.uart0.TXD0"), txd);
   // Absent pins are not declared.
-  for (const auto& [id, names] : d.names) EXPECT_NE(names.front(), "chip.port_h.PH4");
+  for (const auto& [id, name] : d.names) EXPECT_NE(name, "chip.port_h.PH4");
 }
 
 TEST(Vcd, AnUnwritableFileIsRefusedWithTheReason) {

@@ -8,14 +8,14 @@ uint8_t present_pins(int port) { return port == port_h ? 0x0F : 0xFF; }
 // Functions"). I2C, SPI, the ADC inputs and RCOUT are not modelled: with
 // their AF bit set the pin floats.
 static constexpr AlternateFunction functions[] = {
-    {"timer0", "TIN", port_a, 0, false}, {"timer0", "TOUT", port_a, 1, true},
-    {"uart0", "DE", port_a, 2, true},    {"uart0", "CTS", port_a, 3, false},
-    {"uart0", "RXD", port_a, 4, false},  {"uart0", "TXD", port_a, 5, true},
-    {"timer1", "TIN", port_c, 0, false}, {"timer1", "TOUT", port_c, 1, true},
-    {"timer2", "TIN", port_c, 6, false}, {"timer2", "TOUT", port_c, 7, true},
-    {"timer3", "TIN", port_d, 0, false}, {"timer3", "TOUT", port_d, 1, true},
-    {"uart1", "DE", port_d, 3, true},    {"uart1", "RXD", port_d, 4, false},
-    {"uart1", "TXD", port_d, 5, true},   {"uart1", "CTS", port_d, 6, false},
+    {"timer0", "TIN", "T0IN", port_a, 0, false}, {"timer0", "TOUT", "T0OUT", port_a, 1, true},
+    {"uart0", "DE", "DE0", port_a, 2, true},     {"uart0", "CTS", "CTS0", port_a, 3, false},
+    {"uart0", "RXD", "RXD0", port_a, 4, false},  {"uart0", "TXD", "TXD0", port_a, 5, true},
+    {"timer1", "TIN", "T1IN", port_c, 0, false}, {"timer1", "TOUT", "T1OUT", port_c, 1, true},
+    {"timer2", "TIN", "T2IN", port_c, 6, false}, {"timer2", "TOUT", "T2OUT", port_c, 7, true},
+    {"timer3", "TIN", "T3IN", port_d, 0, false}, {"timer3", "TOUT", "T3OUT", port_d, 1, true},
+    {"uart1", "DE", "DE1", port_d, 3, true},     {"uart1", "RXD", "RXD1", port_d, 4, false},
+    {"uart1", "TXD", "TXD1", port_d, 5, true},   {"uart1", "CTS", "CTS1", port_d, 6, false},
 };
 
 std::span<const AlternateFunction> alternate_functions() { return functions; }

@@ -67,9 +67,10 @@ struct Gpio {
 // Pins the package has: PH4-PH7 do not exist (they read 0 and never change).
 uint8_t present_pins(int port);
 
-// The modelled alternate functions: "uart0" "TXD" is PA5, an output.
+// The modelled alternate functions: "uart0" "TXD" is PA5, an output, known
+// on the chip's pin list as TXD0.
 struct AlternateFunction {
-  std::string_view unit, name;
+  std::string_view unit, name, label;
   int port, bit;
   bool output;  // the function drives the pin (else it only listens)
 };

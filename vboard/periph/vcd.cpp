@@ -16,8 +16,13 @@ static std::string pin_name(int port, int bit) {
   return std::string("P") + char('A' + port) + char('0' + bit);
 }
 
-static void write_var(std::ofstream& out, int port, int bit, const std::string& name) {
-  out << "$var wire 1 " << vcd_id(port, bit) << ' ' << name << " $end\n";
+// A function's own id: PulseView gives each declared name a channel of its
+// own and fills only one of two that share an id, so the function names get
+// ids after the pins' and their changes are written twice.
+static std::string function_id(size_t index) { return std::string(1, char('!' + 64 + index)); }
+
+static void write_var(std::ofstream& out, const std::string& id, std::string_view name) {
+  out << "$var wire 1 " << id << ' ' << name << " $end\n";
 }
 
 static void write_scopes(std::ofstream& out) {
@@ -25,17 +30,26 @@ static void write_scopes(std::ofstream& out) {
   for (int port = 0; port < port_count; ++port) {
     out << "$scope module port_" << char('a' + port) << " $end\n";
     for (int bit = 0; bit < 8; ++bit)
-      if ((present_pins(port) >> bit) & 1) write_var(out, port, bit, pin_name(port, bit));
+      if ((present_pins(port) >> bit) & 1) write_var(out, vcd_id(port, bit), pin_name(port, bit));
     out << "$upscope $end\n";
   }
-  // The same wires again under the function they serve: chip.uart0.TXD is PA5.
+  // The pins again under the function they serve: chip.uart0.TXD0 is PA5.
+  // The names are unique without their scope: PulseView drops scopes.
+  auto functions = alternate_functions();
   for (std::string_view unit : {"uart0", "uart1", "timer0", "timer1", "timer2", "timer3"}) {
     out << "$scope module " << unit << " $end\n";
-    for (const AlternateFunction& f : alternate_functions())
-      if (f.unit == unit) write_var(out, f.port, f.bit, std::string(f.name));
+    for (size_t i = 0; i < functions.size(); ++i)
+      if (functions[i].unit == unit) write_var(out, function_id(i), functions[i].label);
     out << "$upscope $end\n";
   }
   out << "$upscope $end\n";
+}
+
+static void write_value(std::ofstream& out, int port, int bit, bool level) {
+  out << level << vcd_id(port, bit) << '\n';
+  auto functions = alternate_functions();
+  for (size_t i = 0; i < functions.size(); ++i)
+    if (functions[i].port == port && functions[i].bit == bit) out << level << function_id(i) << '\n';
 }
 
 bool vcd_open(VcdWriter& vcd, const std::string& path, const Gpio& gpio, uint64_t clock_hz, Time t) {
@@ -51,7 +65,7 @@ bool vcd_open(VcdWriter& vcd, const std::string& path, const Gpio& gpio, uint64_
   for (int port = 0; port < port_count; ++port)
     for (int bit = 0; bit < 8; ++bit)
       if ((present_pins(port) >> bit) & 1)
-        vcd.out << pin_level(gpio, port, bit) << vcd_id(port, bit) << '\n';
+        write_value(vcd.out, port, bit, pin_level(gpio, port, bit));
   vcd.out << "$end\n";
   vcd.last = t;
   return bool(vcd.out);
@@ -64,7 +78,7 @@ void vcd_change(VcdWriter& vcd, int port, int bit, bool level, Time t) {
     vcd.out << '#' << vcd_time(vcd.clock_hz, t) << '\n';
     vcd.last = t;
   }
-  vcd.out << level << vcd_id(port, bit) << '\n';
+  write_value(vcd.out, port, bit, level);
 }
 
 static void on_pin(void* context, int port, int bit, bool level, Time t) {

@@ -1,7 +1,7 @@
 // A Value Change Dump of the chip's pins, for GTKWave or PulseView.
 //
 // Every port pin is a 1-bit wire in scope chip.port_x; the UART lines and
-// timer pins also appear under their function's name (chip.uart0.TXD is the
+// timer pins also appear under their function's name (chip.uart0.TXD0 is the
 // same signal as chip.port_a.PA5). Times are chip time converted to
 // nanoseconds at the part's clock (one cycle = 50 ns at 20 MHz).
 //
