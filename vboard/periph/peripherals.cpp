@@ -31,20 +31,33 @@ static LevelOut output(Peripherals& p, int slot, const char* unit, const char* n
   return {&p.outputs[slot], how};
 }
 
-static void listen(Peripherals& p, const char* unit, const char* name, void* model,
+static void listen(Peripherals& p, const char* unit, const char* name,
                    void (*changed)(void*, int, int, bool, Time)) {
   const AlternateFunction& f = alternate_function(unit, name);
-  p.gpio.inputs[f.port][f.bit] = {model, changed};
+  p.gpio.inputs[f.port][f.bit] = {&p, changed};
 }
 
-static void on_uart_rx(void* u, int, int, bool level, Time t) {
-  uart_rx_input(*static_cast<Uart*>(u), level, t);
+// Unclocked in STOP mode, the UARTs and timers only hear of their inputs
+// when the clock starts again.
+static bool clock_runs(const Peripherals& p) { return p.clock_stopped == never; }
+
+// RXD1 and CTS1 are on port D, RXD0 and CTS0 on port A.
+static void on_uart_rx(void* context, int port, int, bool level, Time t) {
+  Peripherals& p = of(context);
+  Uart& u = p.uarts[port == port_d];
+  if (clock_runs(p)) uart_rx_input(u, level, t);
 }
-static void on_uart_cts(void* u, int, int, bool level, Time t) {
-  uart_cts_input(*static_cast<Uart*>(u), level, t);
+static void on_uart_cts(void* context, int port, int, bool level, Time t) {
+  Peripherals& p = of(context);
+  Uart& u = p.uarts[port == port_d];
+  if (clock_runs(p)) uart_cts_input(u, level, t);
 }
-static void on_timer_input(void* tm, int, int, bool level, Time t) {
-  timer_input(*static_cast<Timer*>(tm), level, t);
+static void on_timer_input(void* context, int port, int bit, bool level, Time t) {
+  Peripherals& p = of(context);
+  for (int n = 0; n < 4; ++n) {
+    const AlternateFunction& tin = alternate_function(timer_units[n], "TIN");
+    if (tin.port == port && tin.bit == bit && clock_runs(p)) timer_input(p.timers[n], level, t);
+  }
 }
 
 static uint8_t chip_register(Peripherals& p, uint16_t address) {
@@ -86,8 +99,8 @@ static void wire_uart(Peripherals& p, int n) {
   u.tx_source = n ? source::uart1_tx : source::uart0_tx;
   u.txd_out = output(p, 2 * n, uart_units[n], "TXD");
   u.de_out = output(p, 2 * n + 1, uart_units[n], "DE");
-  listen(p, uart_units[n], "RXD", &u, on_uart_rx);
-  listen(p, uart_units[n], "CTS", &u, on_uart_cts);
+  listen(p, uart_units[n], "RXD", on_uart_rx);
+  listen(p, uart_units[n], "CTS", on_uart_cts);
   p.hosts[n].line_out = output(p, 4 + n, uart_units[n], "RXD", host_drives_pin);
 }
 
@@ -97,7 +110,7 @@ static void wire_timer(Peripherals& p, int n) {
   tm.irq = {&p, forward_irq};
   tm.source = sources[n];
   tm.out_pin = output(p, 6 + n, timer_units[n], "TOUT");
-  listen(p, timer_units[n], "TIN", &tm, on_timer_input);
+  listen(p, timer_units[n], "TIN", on_timer_input);
 }
 
 void wire(Peripherals& p, uint64_t clock_hz) {
@@ -145,6 +158,7 @@ void reset(Peripherals& p, ResetCause cause, uint8_t option_byte, Time t) {
 Time next_event(const Peripherals& p) {
   Time e = watchdog_next_event(p.watchdog);
   for (const HostSerial& h : p.hosts) e = std::min(e, host_next_event(h));
+  if (!clock_runs(p)) return e;
   for (const Uart& u : p.uarts) e = std::min(e, uart_next_event(u));
   for (const Timer& tm : p.timers) e = std::min(e, timer_next_event(tm));
   return e;
@@ -153,10 +167,38 @@ Time next_event(const Peripherals& p) {
 // Every model to t; the models have no event before t but those at t.
 static void advance_all(Peripherals& p, Time t) {
   for (HostSerial& h : p.hosts) host_advance_to(h, t);
-  for (Uart& u : p.uarts) uart_advance_to(u, t);
-  for (Timer& tm : p.timers) timer_advance_to(tm, t);
+  if (clock_runs(p)) {
+    for (Uart& u : p.uarts) uart_advance_to(u, t);
+    for (Timer& tm : p.timers) timer_advance_to(tm, t);
+  }
   watchdog_advance_to(p.watchdog, t);
   p.now = std::max(p.now, t);
+}
+
+void stop_clock(Peripherals& p, Time t) {
+  if (!clock_runs(p)) return;
+  advance_to(p, t);
+  p.clock_stopped = t;
+}
+
+void start_clock(Peripherals& p, Time t) {
+  if (clock_runs(p)) return;
+  advance_to(p, t);
+  Time stood = t - p.clock_stopped;
+  p.clock_stopped = never;
+  for (Uart& u : p.uarts) uart_delay(u, stood);
+  for (Timer& tm : p.timers) timer_delay(tm, stood);
+  // Inputs that changed meanwhile are seen now.
+  for (int n = 0; n < 2; ++n) {
+    const AlternateFunction& rxd = alternate_function(uart_units[n], "RXD");
+    const AlternateFunction& cts = alternate_function(uart_units[n], "CTS");
+    uart_cts_input(p.uarts[n], alternate_input(p.gpio, cts.port, cts.bit), t);
+    uart_rx_input(p.uarts[n], alternate_input(p.gpio, rxd.port, rxd.bit), t);
+  }
+  for (int n = 0; n < 4; ++n) {
+    const AlternateFunction& tin = alternate_function(timer_units[n], "TIN");
+    timer_input(p.timers[n], alternate_input(p.gpio, tin.port, tin.bit), t);
+  }
 }
 
 // Event by event, so a pin change always reaches models that stand at its time.

@@ -71,6 +71,7 @@ struct Peripherals {
   std::array<HostSerial, 2> hosts;
   Watchdog watchdog;
   std::array<PinRef, 12> outputs;  // what each output function drives
+  Time clock_stopped = never;      // STOP mode since then
 };
 
 // Connects the models; host 0 (UART0's line) is attached at 9600 baud,
@@ -88,6 +89,12 @@ std::vector<RegisterRange> register_ranges(Peripherals& p);
 void attach_host(Peripherals& p, int uart, bool attached, uint32_t baud = 9600);
 // A byte from the host, on the line from now on.
 void send_to_uart(Peripherals& p, int uart, uint8_t byte);
+// STOP mode: the system clock stops, and with it the timers and UARTs; the
+// watchdog runs on its own oscillator, the pins and the host lines go on.
+// Chip time keeps counting through STOP (the CPU's run loop moves it on with
+// wall time, so the watchdog and the host keep their pace).
+void stop_clock(Peripherals& p, Time t);
+void start_clock(Peripherals& p, Time t);
 // The WDT instruction, executed at chip time t.
 void refresh_watchdog(Peripherals& p, Time t);
 // The unit an unmodelled register belongs to ("I2C", "SPI", "ADC", "DMA" or

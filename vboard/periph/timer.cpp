@@ -154,6 +154,12 @@ void timer_input(Timer& tm, bool level, Time t) {
   if (is(tm, TimerMode::gated) && !gate_open(tm)) raise(tm.irq, tm.source, t);
 }
 
+void timer_delay(Timer& tm, Time by) {
+  tm.next_tick += by;
+  if (tm.pulse_end != never) tm.pulse_end += by;
+  tm.now += by;
+}
+
 void timer_reset(Timer& tm, Time t) {
   tm.count = 1;
   tm.reload = 0xFFFF;

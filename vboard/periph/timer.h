@@ -64,5 +64,8 @@ void timer_advance_to(Timer& tm, Time t);
 Time timer_next_event(const Timer& tm);
 // The timer input (TxIN) changed level.
 void timer_input(Timer& tm, bool level, Time t);
+// The system clock stood still for `by` cycles (STOP mode): every pending
+// time moves that much later.
+void timer_delay(Timer& tm, Time by);
 
 }  // namespace vboard::periph

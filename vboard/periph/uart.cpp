@@ -237,6 +237,14 @@ void uart_write(Uart& u, int offset, uint8_t value, Time t) {
   }
 }
 
+void uart_delay(Uart& u, Time by) {
+  u.tx.start += by;
+  if (u.tdre_at != never) u.tdre_at += by;
+  sampler_reset(u.rx);
+  u.brg_loaded += by;
+  u.now += by;
+}
+
 void uart_rx_input(Uart& u, bool level, Time t) {
   uart_advance_to(u, t);
   u.rx_pin = level;

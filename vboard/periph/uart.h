@@ -86,6 +86,9 @@ Time uart_next_event(const Uart& u);
 // The receive input and the CTS input changed level.
 void uart_rx_input(Uart& u, bool level, Time t);
 void uart_cts_input(Uart& u, bool level, Time t);
+// The system clock stood still for `by` cycles (STOP mode): the byte being
+// sent goes on where it stopped; one being received is lost.
+void uart_delay(Uart& u, Time by);
 
 // Baud rate divisor (0000h counts as 65536, as a 16-bit down-counter would).
 uint32_t uart_divisor(const Uart& u);
