@@ -106,6 +106,25 @@ TEST(Uart, HostBytesArriveAtTheLineRateAndRequestInterrupts) {
   EXPECT_EQ(rx[1] - rx[0], 20833u);  // 10 x 20 MHz / 9600, rounded
 }
 
+TEST(Uart, BothDirectionsAtOnceLikeAnEcho) {
+  Board b;
+  start_uart0(b, ctl0::ten | ctl0::ren);
+  b.run(1000);
+  std::string from_host = "echo me", echoed;
+  b.write(data, '>');  // the first start bits of both ends at the same cycle
+  for (char c : from_host) send_to_uart(b.p, 0, uint8_t(c));
+  while (echoed.size() < from_host.size()) {
+    ASSERT_TRUE(b.wait_for(status, stat0::rda, 3 * frame));
+    char c = char(b.read(data));
+    echoed += c;
+    ASSERT_TRUE(b.wait_for(status, stat0::tdre, 3 * frame));
+    b.write(data, uint8_t(c));
+  }
+  b.run(3 * frame);
+  EXPECT_EQ(echoed, from_host);
+  EXPECT_EQ(host_text(b), ">" + from_host);
+}
+
 TEST(Uart, AByteArrivingBeforeTheLastWasReadIsAnOverrun) {
   Board b;
   start_uart0(b, ctl0::ren);

@@ -82,7 +82,7 @@ static void on_pin(void* context, int port, int bit, bool level, Time t) {
   if (((p.gpio.ports[port].stop_recovery >> bit) & 1) && p.chip.stop_recovery)
     p.chip.stop_recovery(p.chip.context, port, bit, t);
   for (int n = 0; n < 2; ++n) {
-    const AlternateFunction& txd = alternate_function(uart_units[n], "TXD");
+    const PinRef& txd = p.outputs[2 * n];  // what the host listens to
     if (port == txd.port && bit == txd.bit) host_line(p.hosts[n], level, t);
   }
 }

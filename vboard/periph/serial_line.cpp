@@ -20,12 +20,15 @@ FrameBits break_frame(int low_bits) {
   return f;
 }
 
+static void find_next_event(Shifter& s);
+
 void shifter_begin(Shifter& s, Time start, double bit_time, FrameBits frame) {
   s.bit_time = bit_time;
   s.start = start;
   s.frame = frame;
   s.next = 0;
   s.busy = true;
+  find_next_event(s);
 }
 
 Time shifter_boundary(const Shifter& s, int i) {
@@ -44,8 +47,8 @@ static int next_boundary(const Shifter& s) {
   return i;
 }
 
-Time shifter_next_event(const Shifter& s) {
-  return s.busy ? shifter_boundary(s, next_boundary(s)) : never;
+static void find_next_event(Shifter& s) {
+  s.next_event = s.busy ? shifter_boundary(s, next_boundary(s)) : never;
 }
 
 Time shifter_step(Shifter& s, Time t, const LevelOut& out) {
@@ -54,17 +57,20 @@ Time shifter_step(Shifter& s, Time t, const LevelOut& out) {
   Time when = shifter_boundary(s, i);
   if (when > t) return never;
   bool level = level_after(s, i);
-  if (level != s.level) {
-    s.level = level;
-    drive(out, level, when);
-  }
+  bool changed = level != s.level;
+  s.level = level;
   s.next = i + 1;
   if (i >= s.frame.count) s.busy = false;
+  find_next_event(s);
+  // Told last: the change may come back here (the host's line reaches the
+  // UART, which catches up and moves the line the host listens to).
+  if (changed) drive(out, level, when);
   return when;
 }
 
 void shifter_abort(Shifter& s, Time t, const LevelOut& out) {
   s.busy = false;
+  s.next_event = never;
   if (!s.level) {
     s.level = true;
     drive(out, true, t);
@@ -99,11 +105,10 @@ void sampler_line(Sampler& s, bool level, Time t) {
     s.busy = true;
     s.checked = false;
     s.start = t;
+    s.due = sample_time(s, s.count - 1);
     s.changes.clear();
   }
 }
-
-Time sampler_due(const Sampler& s) { return s.busy ? sample_time(s, s.count - 1) : never; }
 
 bool sampler_take(Sampler& s, FrameBits& frame) {
   frame = {};
@@ -116,6 +121,7 @@ bool sampler_take(Sampler& s, FrameBits& frame) {
 
 void sampler_reset(Sampler& s) {
   s.busy = false;
+  s.due = never;
   s.checked = false;
   s.changes.clear();
 }

@@ -39,13 +39,14 @@ struct Shifter {
   int next = 0;         // next bit boundary to apply
   bool level = true;    // level on the line now (idle high)
   bool busy = false;
+  Time next_event = never;  // kept by the functions below
 };
 
 void shifter_begin(Shifter& s, Time start, double bit_time, FrameBits frame);
 // Time of bit boundary i of the frame (boundary `count` is its end).
 Time shifter_boundary(const Shifter& s, int i);
 // Time of the next level change or of the frame's end; never when idle.
-Time shifter_next_event(const Shifter& s);
+inline Time shifter_next_event(const Shifter& s) { return s.next_event; }
 // Applies the next level change or the frame's end if it is due at or before
 // t, telling `out` of a level change. Returns the time of what it applied, or
 // never. s.busy is false afterwards when the frame has ended.
@@ -60,6 +61,7 @@ struct Sampler {
   bool busy = false;    // a start bit has been seen
   bool checked = false; // the start bit was still low at its middle
   Time start = 0;
+  Time due = never;     // time of the frame's last sample
   std::vector<std::pair<Time, bool>> changes;  // line changes since start
 };
 
@@ -67,7 +69,7 @@ struct Sampler {
 // deliver any later change.
 void sampler_line(Sampler& s, bool level, Time t);
 // Time of the frame's last sample; never when no frame is being received.
-Time sampler_due(const Sampler& s);
+inline Time sampler_due(const Sampler& s) { return s.due; }
 // Reads the frame whose last sample is due and returns to looking for a start
 // bit. False when the start bit was a glitch (high at its middle).
 bool sampler_take(Sampler& s, FrameBits& frame);

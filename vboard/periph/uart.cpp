@@ -239,6 +239,7 @@ void uart_write(Uart& u, int offset, uint8_t value, Time t) {
 
 void uart_delay(Uart& u, Time by) {
   u.tx.start += by;
+  if (u.tx.next_event != never) u.tx.next_event += by;
   if (u.tdre_at != never) u.tdre_at += by;
   sampler_reset(u.rx);
   u.brg_loaded += by;
