@@ -213,7 +213,7 @@ void refresh_watchdog(Peripherals& p, Time t) {
 }
 
 void send_to_uart(Peripherals& p, int uart, uint8_t byte) {
-  host_send(p.hosts[uart], byte, p.now);
+  host_send(p.hosts[uart], byte, current_time(p));
 }
 
 }  // namespace vboard::periph

@@ -60,6 +60,10 @@ struct PinRef {
 };
 
 struct Peripherals {
+  Peripherals() = default;
+  Peripherals(const Peripherals&) = delete;  // the wired models point into it
+  Peripherals& operator=(const Peripherals&) = delete;
+
   uint64_t clock_hz = 20'000'000;
   const Time* clock = nullptr;  // the CPU's cycle count
   Time now = 0;                 // every model is valid up to here
@@ -80,6 +84,8 @@ void wire(Peripherals& p, uint64_t clock_hz);
 void reset(Peripherals& p, ResetCause cause, uint8_t option_byte, Time t);
 void advance_to(Peripherals& p, Time t);
 Time next_event(const Peripherals& p);
+// The CPU's time, or the models' when they are ahead of it.
+inline Time current_time(const Peripherals& p) { return p.clock && *p.clock > p.now ? *p.clock : p.now; }
 // F00h-F3Fh timers, F40h-F4Fh UARTs, F50h-FBFh the peripherals not modelled
 // (I2C, SPI, ADC, DMA: they read 00h and are reported), FD0h-FEFh ports,
 // FF0h-FF7h watchdog.
@@ -87,7 +93,8 @@ std::vector<RegisterRange> register_ranges(Peripherals& p);
 
 // The host on UART n's line: attached (a terminal is there) or not.
 void attach_host(Peripherals& p, int uart, bool attached, uint32_t baud = 9600);
-// A byte from the host, on the line from now on.
+// A byte from the host, on the line from the CPU's time on (or when the
+// bytes before it have gone).
 void send_to_uart(Peripherals& p, int uart, uint8_t byte);
 // STOP mode: the system clock stops, and with it the timers and UARTs; the
 // watchdog runs on its own oscillator, the pins and the host lines go on.

@@ -9,7 +9,7 @@ namespace vboard::periph {
 static Peripherals& of(void* context) { return *static_cast<Peripherals*>(context); }
 
 static Time catch_up(Peripherals& p) {
-  Time t = p.clock ? std::max(*p.clock, p.now) : p.now;
+  Time t = current_time(p);
   advance_to(p, t);
   return t;
 }

@@ -13,7 +13,7 @@
 // TDRE rises, with a transmit interrupt request, once the start bit is out;
 // TXE is set when the last stop bit has gone. Receiver: reads the level given
 // to uart_rx_input in the middle of each bit after a start bit; a byte that
-// arrives while RDA is still set is an overrun (see uart.cpp for what the
+// arrives while RDA is still set is an overrun (see CHOICES.md for what the
 // program then sees). The models know nothing of ports: the chip connects
 // txd_out, de_out and the inputs through the port alternate functions.
 #pragma once
