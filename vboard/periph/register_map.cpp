@@ -2,8 +2,6 @@
 // address. Every access first brings all models up to the CPU's time.
 #include "vboard/periph/peripherals.h"
 
-#include <algorithm>
-
 namespace vboard::periph {
 
 static Peripherals& of(void* context) { return *static_cast<Peripherals*>(context); }
