@@ -1,0 +1,129 @@
+// The pin trace: the file it writes parses as a Value Change Dump and holds
+// each edge at its time.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/harness/pty_harness.h"
+#include "tests/vboard/periph_board.h"
+#include "vboard/periph/vcd.h"
+
+namespace vboard::periph::test {
+namespace {
+
+struct Change {
+  uint64_t time;
+  std::string signal;  // scope.name
+  char value;
+};
+
+struct Dump {
+  std::string timescale;
+  std::map<std::string, std::string> names;  // id -> scope.name
+  std::vector<Change> changes;                             // $dumpvars included
+};
+
+// A small reader of the parts of the format the writer uses.
+Dump parse(const std::string& text) {
+  Dump dump;
+  std::istringstream in(text);
+  std::vector<std::string> scopes;
+  std::string word;
+  uint64_t time = 0;
+  bool definitions = true;
+  while (in >> word) {
+    if (definitions) {
+      if (word == "$timescale") in >> dump.timescale;
+      if (word == "$scope") {
+        std::string kind, name;
+        in >> kind >> name;
+        scopes.push_back(name);
+      }
+      if (word == "$upscope") {
+        EXPECT_FALSE(scopes.empty()) << "$upscope without $scope";
+        if (!scopes.empty()) scopes.pop_back();
+      }
+      if (word == "$var") {
+        std::string type, width, id, name;
+        in >> type >> width >> id >> name;
+        EXPECT_EQ(width, "1");
+        EXPECT_FALSE(dump.names.count(id)) << "id declared twice: " << id;
+        std::string path;
+        for (const std::string& s : scopes) path += s + ".";
+        dump.names[id] = path + name;
+      }
+      if (word == "$enddefinitions") definitions = false;
+      continue;
+    }
+    if (word[0] == '#') {
+      uint64_t t = std::stoull(word.substr(1));
+      EXPECT_GE(t, time) << "time went back";
+      time = t;
+    } else if (word[0] == '0' || word[0] == '1') {
+      std::string id = word.substr(1);
+      EXPECT_TRUE(dump.names.count(id)) << "undeclared id " << id;
+      dump.changes.push_back({time, dump.names[id], word[0]});
+    }
+  }
+  return dump;
+}
+
+std::vector<std::pair<uint64_t, char>> changes_of(const Dump& d, const std::string& signal) {
+  std::vector<std::pair<uint64_t, char>> out;
+  for (const Change& c : d.changes)
+    if (c.signal == signal) out.emplace_back(c.time, c.value);
+  return out;
+}
+
+TEST(Vcd, TheTraceHoldsEveryPinEdgeAtItsTime) {
+  harness::TempDir dir;
+  Board b;
+  VcdWriter vcd;
+  ASSERT_TRUE(vcd_open(vcd, dir.file("pins.vcd"), b.p.gpio, b.p.clock_hz, 0));
+  b.p.gpio.listeners.push_back(vcd_listener(vcd));
+  // A program blinking PE0 every 1000 cycles ...
+  b.set_sub(port_e, sub_direction, 0xFE);
+  for (int i = 1; i <= 4; ++i) {
+    b.run_to(Time(i) * 1000);
+    b.write(port_address(port_e, reg_out), uint8_t(i & 1));
+  }
+  // ... and a byte on TXD0.
+  b.enable_alternate(port_a, 0x20);
+  b.write(uart_base(0) + uart_brl, 1);
+  b.write(uart_base(0) + uart_brh, 0);
+  b.write(uart_base(0) + uart_ctl0, ctl0::ten);
+  b.write(uart_base(0) + uart_data, 0x0F);
+  b.run(1000);
+  vcd_close(vcd);
+
+  Dump d = parse(dir.read("pins.vcd"));
+  EXPECT_EQ(d.timescale, "1ns");
+  using Changes = std::vector<std::pair<uint64_t, char>>;
+  // At 20 MHz a cycle is 50 ns. PE0 starts high (pulled up), falls as it
+  // becomes an output at 0, then follows the writes.
+  EXPECT_EQ(changes_of(d, "chip.port_e.PE0"),
+            (Changes{{0, '1'}, {0, '0'}, {50'000, '1'}, {100'000, '0'}, {150'000, '1'},
+                     {200'000, '0'}}));
+  // 0Fh on TXD0, which is PA5 under its function's name: start bit, four
+  // ones, four zeros, stop bit; 16 cycles a bit.
+  const uint64_t start = 200'000, bit_ns = 16 * 50;
+  const Changes txd = {{0, '1'}, {start, '0'}, {start + bit_ns, '1'}, {start + 5 * bit_ns, '0'},
+                       {start + 9 * bit_ns, '1'}};
+  EXPECT_EQ(changes_of(d, "chip.port_a.PA5"), txd);
+  EXPECT_EQ(changes_of(d, "chip.uart0.TXD0"), txd);
+  // Absent pins are not declared.
+  for (const auto& [id, name] : d.names) EXPECT_NE(name, "chip.port_h.PH4");
+}
+
+TEST(Vcd, AnUnwritableFileIsRefusedWithTheReason) {
+  Board b;
+  VcdWriter vcd;
+  EXPECT_FALSE(vcd_open(vcd, "/nonexistent-dir/pins.vcd", b.p.gpio, b.p.clock_hz, 0));
+  EXPECT_FALSE(vcd.error.empty());
+}
+
+}  // namespace
+}  // namespace vboard::periph::test

@@ -1,0 +1,139 @@
+#include "vboard/periph/gpio.h"
+
+namespace vboard::periph {
+
+uint8_t present_pins(int port) { return port == port_h ? 0x0F : 0xFF; }
+
+// Alternate functions of the 80-pin package (GPIO chapter, "Port Alternate
+// Functions"). I2C, SPI, the ADC inputs and RCOUT are not modelled: with
+// their AF bit set the pin floats.
+static constexpr AlternateFunction functions[] = {
+    {"timer0", "TIN", "T0IN", port_a, 0, false}, {"timer0", "TOUT", "T0OUT", port_a, 1, true},
+    {"uart0", "DE", "DE0", port_a, 2, true},     {"uart0", "CTS", "CTS0", port_a, 3, false},
+    {"uart0", "RXD", "RXD0", port_a, 4, false},  {"uart0", "TXD", "TXD0", port_a, 5, true},
+    {"timer1", "TIN", "T1IN", port_c, 0, false}, {"timer1", "TOUT", "T1OUT", port_c, 1, true},
+    {"timer2", "TIN", "T2IN", port_c, 6, false}, {"timer2", "TOUT", "T2OUT", port_c, 7, true},
+    {"timer3", "TIN", "T3IN", port_d, 0, false}, {"timer3", "TOUT", "T3OUT", port_d, 1, true},
+    {"uart1", "DE", "DE1", port_d, 3, true},     {"uart1", "RXD", "RXD1", port_d, 4, false},
+    {"uart1", "TXD", "TXD1", port_d, 5, true},   {"uart1", "CTS", "CTS1", port_d, 6, false},
+};
+
+std::span<const AlternateFunction> alternate_functions() { return functions; }
+
+const AlternateFunction& alternate_function(std::string_view unit, std::string_view name) {
+  for (const AlternateFunction& f : functions)
+    if (f.unit == unit && f.name == name) return f;
+  return functions[0];  // callers name functions from this table only
+}
+
+uint8_t alternate_outputs(int port) {
+  uint8_t mask = 0;
+  for (const AlternateFunction& f : functions)
+    if (f.port == port && f.output) mask |= 1 << f.bit;
+  return mask;
+}
+
+static uint8_t resolve_level(const GpioPort& p, int port) {
+  uint8_t af = p.alternate & alternate_outputs(port);
+  uint8_t chip_drives = af | (~p.alternate & ~p.direction);
+  uint8_t chip_value = (af & p.alt_out) | (~p.alternate & p.out);
+  chip_drives &= ~(p.open_drain & chip_value);  // open drain: a 1 lets go
+  uint8_t board = ~chip_drives & p.ext_driven;
+  uint8_t pulled_up = ~chip_drives & ~p.ext_driven;
+  uint8_t level = (chip_drives & chip_value) | (board & p.ext_level) | pulled_up;
+  return level & present_pins(port);
+}
+
+static void notify(const PinListener& l, int port, int bit, bool level, Time t) {
+  if (l.changed) l.changed(l.context, port, bit, level, t);
+}
+
+// Recomputes a port's pins after any change and tells the listeners. The new
+// state is stored before anyone hears of it, so a listener may change pins
+// again (a timer output answering its input).
+static void update(Gpio& g, int port, Time t) {
+  GpioPort& p = g.ports[port];
+  uint8_t level = resolve_level(p, port);
+  uint8_t alt_in = (p.alternate & level) | ~p.alternate;
+  uint8_t level_changes = (level ^ p.level) & present_pins(port);
+  uint8_t input_changes = alt_in ^ p.alt_in;
+  p.level = level;
+  p.alt_in = alt_in;
+  for (int bit = 0; bit < 8; ++bit) {
+    if ((level_changes >> bit) & 1)
+      for (const PinListener& l : g.listeners) notify(l, port, bit, (level >> bit) & 1, t);
+    if ((input_changes >> bit) & 1) notify(g.inputs[port][bit], port, bit, (alt_in >> bit) & 1, t);
+  }
+}
+
+// Registers to their reset values (all pins inputs, no alternate function);
+// what the board drives and what the peripherals output stay.
+void gpio_reset(Gpio& g, Time t) {
+  for (int port = 0; port < port_count; ++port) {
+    GpioPort& p = g.ports[port];
+    p.addr = p.alternate = p.open_drain = p.high_drive = p.stop_recovery = p.out = 0;
+    p.direction = 0xFF;
+    update(g, port, t);
+  }
+}
+
+static uint8_t* sub_register(GpioPort& p) {
+  switch (p.addr) {
+    case sub_direction: return &p.direction;
+    case sub_alternate: return &p.alternate;
+    case sub_open_drain: return &p.open_drain;
+    case sub_high_drive: return &p.high_drive;
+    case sub_stop_recovery: return &p.stop_recovery;
+    default: return nullptr;  // 00h and 06h-FFh: no function
+  }
+}
+
+uint8_t gpio_read(Gpio& g, uint16_t address) {
+  int port = (address - gpio_first) / 4;
+  GpioPort& p = g.ports[port];
+  switch ((address - gpio_first) % 4) {
+    case reg_addr: return p.addr;
+    case reg_ctl: {
+      uint8_t* sub = sub_register(p);
+      return sub ? *sub : 0x00;
+    }
+    case reg_in: return p.level;
+    default: return p.out;
+  }
+}
+
+void gpio_write(Gpio& g, uint16_t address, uint8_t value, Time t) {
+  int port = (address - gpio_first) / 4;
+  GpioPort& p = g.ports[port];
+  switch ((address - gpio_first) % 4) {
+    case reg_addr: p.addr = value; return;
+    case reg_ctl:
+      if (uint8_t* sub = sub_register(p)) *sub = value;
+      break;
+    case reg_in: return;  // read-only
+    default: p.out = value; break;
+  }
+  update(g, port, t);
+}
+
+static void set_bit(uint8_t& byte, int bit, bool value) {
+  byte = value ? byte | (1 << bit) : byte & ~(1 << bit);
+}
+
+void gpio_drive_alternate(Gpio& g, int port, int bit, bool level, Time t) {
+  set_bit(g.ports[port].alt_out, bit, level);
+  update(g, port, t);
+}
+
+void gpio_set_external(Gpio& g, int port, int bit, bool level, Time t) {
+  set_bit(g.ports[port].ext_level, bit, level);
+  set_bit(g.ports[port].ext_driven, bit, true);
+  update(g, port, t);
+}
+
+void gpio_release_external(Gpio& g, int port, int bit, Time t) {
+  set_bit(g.ports[port].ext_driven, bit, false);
+  update(g, port, t);
+}
+
+}  // namespace vboard::periph

@@ -1,0 +1,111 @@
+// The chip's peripherals wired together: GPIO ports A-H, timers 0-3, UART0
+// and UART1 with the host side of their lines, and the watchdog, on one chip
+// clock with one scheduler.
+//
+// The chip model owns one Peripherals (it must stay in place once wired: the
+// models point into it) and:
+//   p.irq = {&cpu, raise_request};      // -> raise_interrupt(cpu, source)
+//   p.clock = &cpu.cycles;              // chip time of register accesses
+//   p.chip = {...};                     // IRQES/IRQPS reads, reset, messages
+//   wire(p, 20'000'000);
+//   reset(p, ResetCause::power_on, option_byte, 0);
+//   for (RegisterRange r : register_ranges(p)) /* add to the CPU's map */;
+// then, in its run loop, runs the CPU no further than next_event(p) and calls
+// advance_to(p, cpu.cycles). Register accesses bring every model up to the
+// CPU's time first, so a program always reads the state of that instant.
+//
+// Pins: UART TXD/RXD/CTS/DE and the timer pins reach the ports through the
+// alternate functions; the host side of UART n listens on its TXD pin and
+// drives its RXD pin, and (attached) holds CTS low: a terminal that is
+// always ready. Pin edges on PA/PD (as IRQPS selects, on the edge IRQES
+// selects) and on PC0-PC3 (either edge) request the port interrupts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "vboard/periph/gpio.h"
+#include "vboard/periph/host_serial.h"
+#include "vboard/periph/timer.h"
+#include "vboard/periph/uart.h"
+#include "vboard/periph/watchdog.h"
+#include "vboard/periph/wiring.h"
+
+namespace vboard::periph {
+
+// Interrupt controller registers the port interrupts depend on (Interrupt
+// Controller chapter): IRQES bit n = 1 selects the rising edge of PAn/PDn,
+// IRQPS bit n = 1 selects PDn instead of PAn.
+inline constexpr uint16_t reg_irqes = 0xFCD, reg_irqps = 0xFCE;
+
+// What the peripherals need from the rest of the chip; every member may stay
+// null (tests): then IRQES and IRQPS read 00h and the events are dropped.
+struct ChipHooks {
+  void* context = nullptr;
+  uint8_t (*read_register)(void* context, uint16_t address) = nullptr;
+  // The watchdog timed out: reset the chip (reset = true) or request the
+  // watchdog interrupt; in STOP mode either one is a stop-mode recovery.
+  void (*watchdog)(void* context, bool reset, Time time) = nullptr;
+  // A pin enabled as a stop-mode recovery source changed.
+  void (*stop_recovery)(void* context, int port, int bit, Time time) = nullptr;
+  // The program touched a register the board does not model (read 00h).
+  void (*unmodelled)(void* context, uint16_t address, bool write) = nullptr;
+};
+
+// An output function's pin, the context of its LevelOut.
+struct PinRef {
+  Gpio* gpio = nullptr;
+  int port = 0, bit = 0;
+};
+
+struct Peripherals {
+  Peripherals() = default;
+  Peripherals(const Peripherals&) = delete;  // the wired models point into it
+  Peripherals& operator=(const Peripherals&) = delete;
+
+  uint64_t clock_hz = 20'000'000;
+  const Time* clock = nullptr;  // the CPU's cycle count
+  Time now = 0;                 // every model is valid up to here
+  IrqSink irq;
+  ChipHooks chip;
+  Gpio gpio;
+  std::array<Timer, 4> timers;
+  std::array<Uart, 2> uarts;
+  std::array<HostSerial, 2> hosts;
+  Watchdog watchdog;
+  std::array<PinRef, 12> outputs;  // what each output function drives
+  Time clock_stopped = never;      // STOP mode since then
+};
+
+// Connects the models; host 0 (UART0's line) is attached at 9600 baud,
+// host 1 is not.
+void wire(Peripherals& p, uint64_t clock_hz);
+void reset(Peripherals& p, ResetCause cause, uint8_t option_byte, Time t);
+void advance_to(Peripherals& p, Time t);
+Time next_event(const Peripherals& p);
+// The CPU's time, or the models' when they are ahead of it.
+inline Time current_time(const Peripherals& p) { return p.clock && *p.clock > p.now ? *p.clock : p.now; }
+// F00h-F3Fh timers, F40h-F4Fh UARTs, F50h-FBFh the peripherals not modelled
+// (I2C, SPI, ADC, DMA: they read 00h and are reported), FD0h-FEFh ports,
+// FF0h-FF7h watchdog.
+std::vector<RegisterRange> register_ranges(Peripherals& p);
+
+// The host on UART n's line: attached (a terminal is there) or not.
+void attach_host(Peripherals& p, int uart, bool attached, uint32_t baud = 9600);
+// A byte from the host, on the line from the CPU's time on (or when the
+// bytes before it have gone).
+void send_to_uart(Peripherals& p, int uart, uint8_t byte);
+// STOP mode: the system clock stops, and with it the timers and UARTs; the
+// watchdog runs on its own oscillator, the pins and the host lines go on.
+// Chip time keeps counting through STOP (the CPU's run loop moves it on with
+// wall time, so the watchdog and the host keep their pace).
+void stop_clock(Peripherals& p, Time t);
+void start_clock(Peripherals& p, Time t);
+// The WDT instruction, executed at chip time t.
+void refresh_watchdog(Peripherals& p, Time t);
+// The unit an unmodelled register belongs to ("I2C", "SPI", "ADC", "DMA" or
+// "reserved"), for a message naming it.
+const char* unmodelled_unit(uint16_t address);
+
+}  // namespace vboard::periph

@@ -1,0 +1,63 @@
+// The small connections between the peripheral models and the rest of the
+// chip: chip time, interrupt requests, pin levels and register ranges.
+//
+// Chip time is a count of system clock cycles since power-on. Every model
+// keeps its own state valid up to a time it was advanced to and never looks
+// at a wall clock. A model raises an interrupt request by calling an IrqSink
+// with the bit index of the request in IRQ0 (0-7), IRQ1 (8-15) or IRQ2
+// (16-23), the numbering the CPU's raise_interrupt takes, and the chip time
+// of the request.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace vboard::periph {
+
+using Time = uint64_t;
+inline constexpr Time never = std::numeric_limits<Time>::max();
+
+struct IrqSink {
+  void* context = nullptr;
+  void (*raise)(void* context, int source, Time time) = nullptr;
+};
+
+inline void raise(const IrqSink& sink, int source, Time time) {
+  if (sink.raise) sink.raise(sink.context, source, time);
+}
+
+// A line a model drives (a timer output, a UART's transmit line): called
+// with the new level and the chip time of the change, only on changes.
+struct LevelOut {
+  void* context = nullptr;
+  void (*changed)(void* context, bool level, Time time) = nullptr;
+};
+
+inline void drive(const LevelOut& out, bool level, Time time) {
+  if (out.changed) out.changed(out.context, level, time);
+}
+
+// One range of the register file routed to a model, in the shape the CPU's
+// address map takes (first and last are inclusive 12-bit addresses).
+struct RegisterRange {
+  uint16_t first, last;
+  void* context;
+  uint8_t (*read)(void* context, uint16_t address);
+  void (*write)(void* context, uint16_t address, uint8_t value);
+};
+
+// Interrupt request bits, from the interrupt vector table of the Z8 Encore!
+// 64K Series product specification (chapter Interrupt Controller, "Interrupt
+// Vectors in Order of Priority"): IRQ0 bit 7 is Timer 2 ... bit 0 the ADC;
+// IRQ1 bit n is pin n of port A or D; IRQ2 holds Timer 3, UART 1, DMA and the
+// port C pins 3-0.
+namespace source {
+inline constexpr int adc = 0, spi = 1, i2c = 2;
+inline constexpr int uart0_tx = 3, uart0_rx = 4;
+inline constexpr int timer0 = 5, timer1 = 6, timer2 = 7;
+inline constexpr int port_a_d0 = 8;   // + pin number
+inline constexpr int port_c0 = 16;    // + pin number, pins 0-3
+inline constexpr int dma = 20, uart1_tx = 21, uart1_rx = 22, timer3 = 23;
+}  // namespace source
+
+}  // namespace vboard::periph
