@@ -14,7 +14,7 @@
 //
 //   Adapter a = make_adapter(Mode::ocd, {}, {});
 //   on_byte(a, 0x80);   // "\x80": the echo; the chip syncs
-//   on_byte(a, 0x00);   // "\x00\x01\x00": echo, then the revision
+//   on_byte(a, 0x00);   // "\x00\x01\x10": echo, then the revision
 //
 // Plain data; never prints, never fails.
 #pragma once

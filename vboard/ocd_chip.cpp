@@ -9,6 +9,10 @@ namespace vboard {
 namespace {
 
 constexpr int no_frame = -1;
+constexpr uint8_t memory_size_query = 0x84;  // F3h 84h
+constexpr uint8_t memory_size_64k = 0x07;
+// Control reads that still show the reset bit after it was written.
+constexpr int reset_busy_reads = 1;
 
 // Bytes that follow the command byte before any data or answer; -1 for a
 // command byte this debugger does not know.
@@ -17,7 +21,7 @@ int header_length(uint8_t command) {
     case 0x00: case 0x02: case 0x03: case 0x05: case 0x07: case 0x0E:
     case 0x10:
       return 0;
-    case 0x04: case 0x11:
+    case 0x04: case 0x11: case 0xF3:
       return 1;
     case 0x06:
       return 2;
@@ -126,6 +130,22 @@ std::string read_memory(const OcdChip& chip) {
   return out;
 }
 
+// The reset bit starts a reset; it stays visible for the reads the reset
+// still takes. The other bits are kept as written.
+void write_control(OcdChip& chip, uint8_t v) {
+  chip.control = v;
+  if (!(v & control_reset)) return;
+  reset_chip(chip);
+  chip.reset_reads = reset_busy_reads;
+}
+
+uint8_t read_control(OcdChip& chip) {
+  uint8_t v = chip.control;
+  if ((chip.control & control_reset) && --chip.reset_reads <= 0)
+    chip.control &= static_cast<uint8_t>(~control_reset);
+  return v;
+}
+
 // The answer of a frame whose command and header are complete; a frame
 // with data bytes to come sets data_left instead.
 std::string header_done(OcdChip& chip) {
@@ -135,8 +155,8 @@ std::string header_done(OcdChip& chip) {
                        static_cast<char>(chip.options.revision[1])};
     case 0x02: return std::string(1, static_cast<char>(debug ? 0x80 : 0x00));
     case 0x03: return two_bytes(0);
-    case 0x04: chip.control = chip.header[0]; return {};
-    case 0x05: return std::string(1, static_cast<char>(chip.control));
+    case 0x04: write_control(chip, chip.header[0]); return {};
+    case 0x05: return std::string(1, static_cast<char>(read_control(chip)));
     case 0x06: chip.pc = memory_address(chip); return {};
     case 0x07: return two_bytes(chip.pc);
     case 0x08:
@@ -151,6 +171,9 @@ std::string header_done(OcdChip& chip) {
     case 0x0B: return read_memory(chip);
     case 0x0D: return std::string(memory_size(chip), '\xFF');
     case 0x0E: return two_bytes(program_crc(chip.flash));
+    case 0xF3:
+      if (chip.header[0] != memory_size_query) return {};
+      return std::string(1, static_cast<char>(memory_size_64k));
     default: return {};
   }
 }
@@ -161,6 +184,7 @@ std::string padded_answer(OcdChip& chip) {
     case 0x03: case 0x07: case 0x0E: return std::string(2, '\xFF');
     case 0x09: return std::string(register_count(chip), '\xFF');
     case 0x0B: case 0x0D: return std::string(memory_size(chip), '\xFF');
+    case 0xF3: return chip.header[0] == memory_size_query ? "\xFF" : "";
     case 0x08: chip.data_left = register_count(chip); return {};
     case 0x0A: case 0x0C: chip.data_left = memory_size(chip); return {};
     default: return {};
@@ -203,6 +227,18 @@ OcdChip make_chip(const ChipOptions& options) {
   return chip;
 }
 
+// Reset values from the product specification's register file map: the
+// interrupt controller (FC0h-FCFh) and the flash controller (FF8h-FFBh)
+// clear; FLAGS, RP and the stack pointer are undefined after a reset and
+// keep what they held, as does RAM.
+void reset_chip(OcdChip& chip) {
+  std::fill(chip.regs.begin() + 0xFC0, chip.regs.begin() + 0xFD0, 0);
+  std::fill(chip.regs.begin() + reg_flash_control, chip.regs.begin() + reg_freq_low + 1, 0);
+  chip.flash_state = FlashState::locked;
+  chip.busy_left = 0;
+  chip.pc = static_cast<uint16_t>(chip.flash[2] << 8 | chip.flash[3]);
+}
+
 std::string chip_on_byte(OcdChip& chip, uint8_t b) {
   if (!chip.synced) {  // autobaud: nothing is understood before the first 80h
     chip.synced = (b == 0x80);
@@ -231,7 +267,7 @@ void abandon_frame(OcdChip& chip) {
   chip.data_left = 0;
 }
 
-bool debug_mode(const OcdChip& chip) { return chip.control & 0x80; }
+bool debug_mode(const OcdChip& chip) { return chip.control & control_debug_mode; }
 
 uint8_t flash_status(const OcdChip& chip) {
   switch (chip.flash_state) {

@@ -9,7 +9,7 @@
 //
 //   OcdChip chip = make_chip({});
 //   chip_on_byte(chip, 0x80);              // autobaud: the chip syncs
-//   std::string rev = chip_on_byte(chip, 0x00);   // "\x01\x00"
+//   std::string rev = chip_on_byte(chip, 0x00);   // "\x01\x10"
 //
 // The chip never prints and never fails. Everything is plain data, so tests
 // may inspect or preset chip.flash, chip.regs and chip.info directly.
@@ -23,11 +23,19 @@
 //   0A ah al nh nl data (0 = 65536) 0B ah al nh nl   -> n bytes
 //   0C / 0D the same on data memory (none on this part: writes dropped,
 //   reads FFh)                       0E crc           -> 2 bytes, high first
-//   10 step          11 stuff op
+//   10 step          11 stuff op      F3 84           -> 1 byte: 07h
+// F3h is reserved in the product specification, yet the chips answer F3h 84h
+// with their program memory size in bits 2-0 (7: 64 KB), and the maker's
+// debugger tools ask it before they read memory.
 // Outside debug mode only 00, 02, 04 and 05 act; the others are consumed by
 // their formats, their reads answer FFh and the CRC FFFFh. Any other command
 // byte is ignored (12h, execute, is left out: its length depends on the
 // instruction sent).
+//
+// Writing the control register with bit 0 set resets the chip (reset_chip);
+// the bit then reads set once more, as the reset still running, and clear
+// from the next read on (the real reset lasts some milliseconds, and the
+// maker's tools poll the register every 5 ms until the bit clears).
 #pragma once
 
 #include <array>
@@ -57,8 +65,18 @@ inline constexpr uint8_t status_unlocked = 0x03;
 inline constexpr uint8_t status_page_erase = 0x10;
 inline constexpr uint8_t status_mass_erase = 0x20;
 
+// OCD control register bits (product specification, On-Chip Debugger).
+inline constexpr uint8_t control_debug_mode = 0x80;
+inline constexpr uint8_t control_reset = 0x01;
+
 struct ChipOptions {
-  std::array<uint8_t, 2> revision = {0x01, 0x00};
+  // 01.10: the revision of the 64 KB parts whose information area sits
+  // under page select bit 7 at FE00h, as modelled here. No document at hand
+  // gives the revision of the F642x; of the revisions the maker's debugger
+  // tools know for 64 KB parts, 01.00 is the first silicon (information
+  // area in data memory) and the later ones add breakpoint hardware that
+  // this part's debugger chapter does not have, which leaves 01.10.
+  std::array<uint8_t, 2> revision = {0x01, 0x10};
   std::string part_number = "Z8F6423FT020SC";  // NUL-padded to 20 bytes
   int busy_reads = 3;               // status reads that still see an erase
   bool busy_forever = false;        // an erase never ends
@@ -74,6 +92,7 @@ struct OcdChip {
   std::array<uint8_t, 4096> regs{};         // register file
   bool synced = false;                      // autobaud byte seen
   uint8_t control = 0;                      // OCD control register
+  int reset_reads = 0;                      // control reads that still see the reset
   uint16_t pc = 0;
   FlashState flash_state = FlashState::locked;
   uint8_t busy_status = 0;                  // status while erasing
@@ -88,6 +107,13 @@ struct OcdChip {
 };
 
 OcdChip make_chip(const ChipOptions& options);
+// The chip's reset (the reset pin, the debugger's reset bit, the board's
+// reset key): the registers with a reset value take it, the flash controller
+// is locked with page select and frequency 0, PC is loaded from the vector
+// at 0002h. RAM, flash and the debugger (its control register, so debug
+// mode too) keep their state: a chip in debug mode stays stopped at the
+// reset vector.
+void reset_chip(OcdChip& chip);
 // Every answer byte the chip sends after receiving b.
 std::string chip_on_byte(OcdChip& chip, uint8_t b);
 bool between_frames(const OcdChip& chip);

@@ -54,7 +54,7 @@ std::string parse_value(std::string_view name, std::string_view value, Options& 
     o.chip.unlocked_status = static_cast<uint8_t>(value[0] - '0');
   } else if (name == "--revision") {
     if (value.size() != 4 || !read_uint(value, 0xFFFF, n, 16))
-      return "--revision takes four hex digits, e.g. 0100";
+      return "--revision takes four hex digits, e.g. 0110";
     o.chip.revision = {static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n & 0xFF)};
   } else if (name == "--part") {
     if (value.size() > part_number_size) return "--part takes at most 20 characters";
@@ -110,7 +110,7 @@ const char* usage_text() {
       "  --baud RATE          send at this line rate (10 bits a byte)\n"
       "  --busy-reads N       status reads that still see an erase (default 3)\n"
       "  --unlocked-status S  flash status when unlocked: 3 (default) or 2\n"
-      "  --revision HHHH      debugger revision (default 0100)\n"
+      "  --revision HHHH      debugger revision (default 0110)\n"
       "  --part NAME          part number in the information area\n"
       "  --verbose            log frames on standard error\n"
       "  --help               this text\n"

@@ -57,7 +57,7 @@ std::string read(OcdChip& chip, uint16_t address, uint16_t size) {
 TEST(OcdFrames, EachFrameIsParsedByItsFormat) {
   struct Case { Bytes frame; Bytes answer; };
   const std::vector<Case> cases = {
-      {{0x00}, {0x01, 0x00}},                             // revision
+      {{0x00}, {0x01, 0x10}},                             // revision
       {{0x02}, {0x80}},                                   // status: debug mode
       {{0x03}, {0x00, 0x00}},                             // runtime counter
       {{0x05}, {0x80}},                                   // control
@@ -77,7 +77,7 @@ TEST(OcdFrames, EachFrameIsParsedByItsFormat) {
     OcdChip chip = debug_chip();
     EXPECT_EQ(frame(chip, c.frame), bytes(c.answer)) << "command " << int(c.frame[0]);
     // The next byte starts a new frame: nothing was left over or missing.
-    EXPECT_EQ(frame(chip, {0x00}), bytes({0x01, 0x00})) << "command " << int(c.frame[0]);
+    EXPECT_EQ(frame(chip, {0x00}), bytes({0x01, 0x10})) << "command " << int(c.frame[0]);
   }
 }
 
@@ -110,7 +110,7 @@ TEST(OcdFrames, SyncComesFirstAndStray80IsIgnoredOnlyBetweenFrames) {
   EXPECT_EQ(chip_on_byte(chip, 0x80), "");
   EXPECT_EQ(chip_on_byte(chip, 0x80), "");  // stray sync
   EXPECT_TRUE(between_frames(chip));
-  EXPECT_EQ(frame(chip, {0x00}), bytes({0x01, 0x00}));
+  EXPECT_EQ(frame(chip, {0x00}), bytes({0x01, 0x10}));
   frame(chip, {0x04, 0x80});  // 80h as a frame's data byte is data
   EXPECT_TRUE(debug_mode(chip));
   unlock(chip);
@@ -120,11 +120,11 @@ TEST(OcdFrames, SyncComesFirstAndStray80IsIgnoredOnlyBetweenFrames) {
 
 TEST(OcdFrames, UnknownCommandBytesAreIgnored) {
   OcdChip chip = debug_chip();
-  for (uint8_t b : {0x01, 0x0F, 0x12, 0x13, 0x7F, 0xFF}) {
+  for (uint8_t b : {0x01, 0x0F, 0x12, 0x13, 0x7F, 0xF2, 0xF4, 0xFF}) {
     EXPECT_EQ(chip_on_byte(chip, b), "") << int(b);
     EXPECT_TRUE(between_frames(chip)) << int(b);
   }
-  EXPECT_EQ(frame(chip, {0x00}), bytes({0x01, 0x00}));
+  EXPECT_EQ(frame(chip, {0x00}), bytes({0x01, 0x10}));
 }
 
 TEST(OcdFrames, OutsideDebugModeOnlyTheOcdRegistersAct) {
@@ -151,6 +151,60 @@ TEST(OcdFrames, OutsideDebugModeOnlyTheOcdRegistersAct) {
   EXPECT_EQ(chip.regs[reg_freq_high], 0x00);  // the register write had no effect
   frame(chip, {0x04, 0x80});
   EXPECT_EQ(frame(chip, {0x0B, 0x10, 0x00, 0x00, 0x01}), bytes({0x00}));
+}
+
+TEST(OcdFrames, MemorySizeQueryAnswers64KInDebugMode) {
+  OcdChip chip = debug_chip();
+  EXPECT_EQ(frame(chip, {0xF3, 0x84}), bytes({0x07}));
+  EXPECT_EQ(frame(chip, {0xF3, 0x85}), "");  // other sub-commands: nothing
+  EXPECT_EQ(frame(chip, {0x00}), bytes({0x01, 0x10}));
+  chip = synced_chip();
+  EXPECT_EQ(frame(chip, {0xF3, 0x84}), bytes({0xFF}));  // like every read outside
+}
+
+// The chip the maker's tools reset: flash controller set up and unlocked,
+// registers and PC changed, a reset vector in flash.
+OcdChip chip_before_reset() {
+  OcdChip chip = debug_chip();
+  unlock(chip);
+  program(chip, 0x0002, {0x12, 0x34});
+  write_reg(chip, 0xF9, 0x80);
+  frame(chip, {0x08, 0x0F, 0xFA, 0x02, 0x0F, 0xA0});
+  frame(chip, {0x08, 0x0F, 0xC0, 0x01, 0x21});  // IRQ0
+  frame(chip, {0x08, 0x0F, 0xCF, 0x01, 0x80});  // IRQCTL
+  frame(chip, {0x08, 0x0F, 0xFD, 0x01, 0xE0});  // RP
+  frame(chip, {0x08, 0x01, 0x23, 0x01, 0x5A});  // RAM
+  frame(chip, {0x06, 0x20, 0x00});
+  unlock(chip);
+  return chip;
+}
+
+TEST(OcdReset, ResetBitResetsTheChipAndClearsWhenDone) {
+  OcdChip chip = chip_before_reset();
+  EXPECT_EQ(frame(chip, {0x04, 0xC1}), "");  // debug mode, breakpoints, reset
+  EXPECT_EQ(frame(chip, {0x05}), bytes({0xC1}));  // the reset still runs
+  EXPECT_EQ(frame(chip, {0x05}), bytes({0xC0}));  // done; debug mode stays
+  EXPECT_EQ(frame(chip, {0x02}), bytes({0x80}));
+  EXPECT_EQ(frame(chip, {0x07}), bytes({0x12, 0x34}));  // PC from the vector
+  EXPECT_EQ(frame(chip, {0x09, 0x0F, 0xF8, 0x04}), bytes({0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(frame(chip, {0x09, 0x0F, 0xC0, 0x01}), bytes({0x00}));
+  EXPECT_EQ(frame(chip, {0x09, 0x0F, 0xCF, 0x01}), bytes({0x00}));
+  EXPECT_EQ(frame(chip, {0x09, 0x0F, 0xFD, 0x01}), bytes({0xE0}));  // undefined: kept
+  EXPECT_EQ(frame(chip, {0x09, 0x01, 0x23, 0x01}), bytes({0x5A}));  // RAM kept
+  program(chip, 0x3000, {0x00});  // the flash controller is locked
+  EXPECT_EQ(chip.flash[0x3000], 0xFF);
+  EXPECT_EQ(read(chip, 0xFE40, 2), bytes({0xFF, 0xFF}));  // main memory mapped again
+}
+
+TEST(OcdReset, ResetOutsideDebugModeLeavesItOff) {
+  OcdChip chip = chip_before_reset();
+  frame(chip, {0x04, 0x01});
+  EXPECT_EQ(frame(chip, {0x05}), bytes({0x01}));
+  EXPECT_EQ(frame(chip, {0x05}), bytes({0x00}));
+  EXPECT_EQ(frame(chip, {0x02}), bytes({0x00}));
+  frame(chip, {0x04, 0x80});
+  EXPECT_EQ(frame(chip, {0x07}), bytes({0x12, 0x34}));
+  EXPECT_EQ(status(chip), 0x00);
 }
 
 TEST(FlashController, StatusFollowsTheUnlockSequence) {

@@ -174,7 +174,7 @@ TEST(VboardProgram, ServesTheChipAndKeepsItsFlashInTheImage) {
     {
       Port port(dir.file("COM3"));
       ASSERT_GE(port.fd, 0);
-      EXPECT_EQ(port.exchange("\x80\x00"s, 2), "\x80\x00\x01\x00"s);
+      EXPECT_EQ(port.exchange("\x80\x00"s, 2), "\x80\x00\x01\x10"s);
       port.exchange("\x04\x80"s + unlock);
       std::string write = "\x0A\x10\x00\x00\x03\x0F\x8B\xFD"s;
       EXPECT_EQ(port.exchange(write), write);
@@ -243,7 +243,7 @@ TEST(VboardProgram, EachClientFindsAQuietLine) {
     first.exchange(sync_and_debug + "\x0A\x10"s);  // a frame cut off midway
   }
   Port second(dir.file("COM3"));
-  EXPECT_EQ(second.exchange("\x00"s, 2), "\x00\x01\x00"s);
+  EXPECT_EQ(second.exchange("\x00"s, 2), "\x00\x01\x10"s);
 
   // Slowly sent bytes meant for a client that left are not sent to the next.
   Board board({"--mode", "board", "--port", "4", "--dir", dir.path, "--baud", "1200"});
@@ -261,7 +261,7 @@ TEST(VboardProgram, HangupFaultClosesTheLineAndEnds) {
   Board board({"--mode", "ocd", "--port", "6", "--dir", dir.path, "--fault", "hangup-after=2"});
   ASSERT_TRUE(board.ready());
   Port port(dir.file("COM6"));
-  EXPECT_EQ(port.exchange("\x80\x00"s, 2), "\x80\x00\x01\x00"s);
+  EXPECT_EQ(port.exchange("\x80\x00"s, 2), "\x80\x00\x01\x10"s);
   EXPECT_EQ(board.wait_exit(), 0);
   char b;
   EXPECT_LE(read(port.fd, &b, 1), 0);  // the line is gone
