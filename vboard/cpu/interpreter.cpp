@@ -1,0 +1,129 @@
+// The interpreter: one handler per row of the decode tables, instantiated
+// from the row at compile time, so a step is one indirect call through a
+// 256-entry table (two for the 1Fh page) with the operand decoding and the
+// operation inlined. No allocation and no io-map lookup below register F00h.
+//
+// Time (eZ8 CPU User Manual, "Instruction Cycle Time"): the fetch unit reads
+// one byte a cycle while the previous instruction executes; when the next
+// instruction has more bytes than that instruction took cycles, the
+// difference is added as delay cycles. After a jump the fetch starts over.
+#include <utility>
+
+#include "vboard/cpu/operations.h"
+
+namespace vboard::ez8 {
+namespace detail {
+
+using Handler = StepResult (*)(Cpu&, const uint8_t* code);
+extern const std::array<Handler, 256> second_handlers;
+
+template <int page>
+constexpr const std::array<Row, 256>& map() {
+  if constexpr (page == 0) return first_page;
+  else return second_page;
+}
+
+template <int page, int opcode>
+StepResult handle(Cpu& cpu, const uint8_t* code) {
+  constexpr Row row = map<page>()[opcode];
+  if constexpr (row.op == Op::prefix) {
+    return second_handlers[code[1]](cpu, code);
+  } else if constexpr (row.op == Op::brk) {
+    return {0, StepEvent::breakpoint};
+  } else {
+    int delay = row.length > cpu.prefetched ? row.length - cpu.prefetched : 0;
+    uint16_t next = uint16_t(cpu.pc + row.length);
+    cpu.pc = next;
+    StepEvent event = StepEvent::none;
+    if constexpr (row.op == Op::undefined) {
+      cpu.pc = uint16_t(next - row.length);
+      enter_vector(cpu, vector_illegal);
+      event = StepEvent::undefined_opcode;
+    } else {
+      event = perform<row.mode, row.op>(cpu, code + (page == 0 ? 1 : 2), uint8_t(opcode));
+    }
+    cpu.prefetched = cpu.pc == next ? row.cycles : 0;
+    return {delay + row.cycles, event};
+  }
+}
+
+template <int page, size_t... opcode>
+constexpr std::array<Handler, 256> make_handlers(std::index_sequence<opcode...>) {
+  return {&handle<page, int(opcode)>...};
+}
+
+const std::array<Handler, 256> second_handlers = make_handlers<1>(std::make_index_sequence<256>());
+const std::array<Handler, 256> first_handlers = make_handlers<0>(std::make_index_sequence<256>());
+
+constexpr int longest = 5;
+
+// The bytes at PC; near the top of program memory they wrap to 0000h.
+inline const uint8_t* fetch(const Cpu& cpu, std::array<uint8_t, longest>& spill) {
+  static const std::array<uint8_t, longest> erased = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  if (!cpu.program) return erased.data();
+  if (cpu.pc <= 0x10000 - longest) return cpu.program + cpu.pc;
+  for (int i = 0; i < longest; ++i) spill[i] = cpu.program[uint16_t(cpu.pc + i)];
+  return spill.data();
+}
+
+inline StepResult step_once(Cpu& cpu) {
+  if (cpu.state == RunState::stopped) return {0, StepEvent::stop};
+  if (cpu.interrupt_ready) {
+    int c = take_interrupt(cpu);
+    if (c > 0) {
+      cpu.cycles += uint64_t(c);
+      return {c, StepEvent::none};
+    }
+  }
+  if (cpu.state == RunState::halted) return {0, StepEvent::halt};
+  if (cpu.atomic_hold > 0) --cpu.atomic_hold;
+  std::array<uint8_t, longest> spill;
+  const uint8_t* code = fetch(cpu, spill);
+  StepResult r = first_handlers[code[0]](cpu, code);
+  cpu.cycles += uint64_t(r.cycles);
+  return r;
+}
+
+}  // namespace detail
+
+StepResult step(Cpu& cpu) { return detail::step_once(cpu); }
+
+void skip_breakpoint(Cpu& cpu) {
+  int delay = cpu.prefetched >= 1 ? 0 : 1;
+  cpu.pc = uint16_t(cpu.pc + 1);
+  cpu.cycles += uint64_t(delay + 1);
+  cpu.prefetched = 1;
+}
+
+StepResult run(Cpu& cpu, uint64_t until) {
+  constexpr int64_t slice_limit = int64_t(1) << 30;  // keeps the total an int
+  cpu.run_until = until;
+  int64_t total = 0;
+  while (cpu.cycles < cpu.run_until && total < slice_limit) {
+    StepResult r = detail::step_once(cpu);
+    total += r.cycles;
+    if (r.event != StepEvent::none) return {int(total), r.event};
+  }
+  return {int(total), StepEvent::none};
+}
+
+void end_run(Cpu& cpu) { cpu.run_until = 0; }
+
+StepResult execute(Cpu& cpu, std::span<const uint8_t> instruction) {
+  std::array<uint8_t, detail::longest> code{};
+  for (size_t i = 0; i < code.size() && i < instruction.size(); ++i) code[i] = instruction[i];
+  uint16_t start = cpu.pc;
+  int length = instruction_length(code);
+  StepResult r = detail::first_handlers[code[0]](cpu, code.data());
+  cpu.cycles += uint64_t(r.cycles);
+  if (cpu.pc == uint16_t(start + length)) cpu.pc = start;
+  return r;
+}
+
+int instruction_length(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return 0;
+  if (bytes[0] != 0x1F) return first_page[bytes[0]].length;
+  return bytes.size() < 2 ? 0 : second_page[bytes[1]].length;
+}
+
+}  // namespace vboard::ez8

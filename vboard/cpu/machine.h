@@ -1,0 +1,102 @@
+// What every instruction needs from the chip: register addressing through
+// RP, register access with the io map only above EFFh, the 12-bit stack, and
+// program memory. Internal to the CPU library; inline for the interpreter's
+// speed.
+//
+// Register addressing: eZ8 CPU User Manual, "Addressing Modes" and
+// "Register File": a working register r is {RP[3:0], RP[7:4], r}; an 8-bit
+// address R is {RP[3:0], R}, and R = Exh escapes to working register x; a
+// 12-bit address EEx likewise names working register x.
+#pragma once
+
+#include <cstdint>
+
+#include "vboard/cpu/cpu.h"
+
+namespace vboard::ez8::detail {
+
+inline uint16_t working(const Cpu& cpu, unsigned r) {
+  unsigned rp = cpu.regs[reg_rp];
+  return uint16_t((rp & 0x0F) << 8 | (rp & 0xF0) | (r & 0x0F));
+}
+inline uint16_t page_address(const Cpu& cpu, unsigned r8) {
+  return uint16_t((cpu.regs[reg_rp] & 0x0F) << 8 | (r8 & 0xFF));
+}
+inline uint16_t register8(const Cpu& cpu, unsigned r8) {
+  return (r8 & 0xF0) == 0xE0 ? working(cpu, r8) : page_address(cpu, r8);
+}
+inline uint16_t register12(const Cpu& cpu, unsigned a) {
+  return (a & 0xFF0) == 0xEE0 ? working(cpu, a) : uint16_t(a & 0xFFF);
+}
+
+inline uint8_t read(Cpu& cpu, uint16_t a) {
+  return a < 0xF00 ? cpu.regs[a] : read_register(cpu, a);
+}
+inline void write(Cpu& cpu, uint16_t a, uint8_t v) {
+  if (a < 0xF00) {
+    cpu.regs[a] = v;
+  } else {
+    write_register(cpu, a, v);
+  }
+}
+// A register pair: high byte at the even address, low byte after it (see
+// choices.md for odd addresses).
+inline uint16_t read_word(Cpu& cpu, uint16_t a) {
+  return uint16_t(read(cpu, a) << 8 | read(cpu, uint16_t((a + 1) & 0xFFF)));
+}
+inline void write_word(Cpu& cpu, uint16_t a, uint16_t v) {
+  write(cpu, a, uint8_t(v >> 8));
+  write(cpu, uint16_t((a + 1) & 0xFFF), uint8_t(v));
+}
+
+inline uint8_t& flags(Cpu& cpu) { return cpu.regs[reg_flags]; }
+
+// The stack pointer: SPH:SPL as one 16-bit value whose low 12 bits address
+// the register file.
+inline uint16_t sp(const Cpu& cpu) { return uint16_t(cpu.regs[reg_sph] << 8 | cpu.regs[reg_spl]); }
+inline void set_sp(Cpu& cpu, uint16_t v) {
+  cpu.regs[reg_sph] = uint8_t(v >> 8);
+  cpu.regs[reg_spl] = uint8_t(v);
+}
+inline void push(Cpu& cpu, uint8_t v) {
+  uint16_t s = uint16_t(sp(cpu) - 1);
+  set_sp(cpu, s);
+  write(cpu, s & 0xFFF, v);
+}
+inline uint8_t pop(Cpu& cpu) {
+  uint16_t s = sp(cpu);
+  uint8_t v = read(cpu, s & 0xFFF);
+  set_sp(cpu, uint16_t(s + 1));
+  return v;
+}
+// Pushes low byte first, so the high byte ends at the lower address.
+inline void push_word(Cpu& cpu, uint16_t v) {
+  push(cpu, uint8_t(v));
+  push(cpu, uint8_t(v >> 8));
+}
+inline uint16_t pop_word(Cpu& cpu) {
+  uint8_t high = pop(cpu);
+  return uint16_t(high << 8 | pop(cpu));
+}
+
+inline uint8_t read_program(const Cpu& cpu, uint16_t a) {
+  if (cpu.program_read) return cpu.program_read(cpu.program_context, a);
+  return cpu.program ? cpu.program[a] : 0xFF;
+}
+inline uint16_t program_word(const Cpu& cpu, uint16_t a) {
+  return uint16_t(read_program(cpu, a) << 8 | read_program(cpu, uint16_t(a + 1)));
+}
+
+// Interrupt entry, TRAP and the illegal-instruction trap: PC and FLAGS on
+// the stack, interrupts off, PC from the vector (interrupts.cpp).
+void enter_vector(Cpu& cpu, uint16_t vector);
+// Recomputes cpu.interrupt_ready after a change to the controller's state.
+void update_interrupts(Cpu& cpu);
+// At an instruction boundary while cpu.interrupt_ready: wakes HALT, takes
+// the chosen request if IRQE and ATM allow; the cycles spent, 0 if none.
+int take_interrupt(Cpu& cpu);
+// The time of an interrupt entry (as TRAP: push three bytes, fetch the
+// vector); see choices.md.
+inline constexpr int interrupt_entry_cycles = 6;
+
+}  // namespace vboard::ez8::detail

@@ -1,0 +1,60 @@
+// Register access through the io map, the interrupt controller's registers
+// and the CPU's own control registers, and reset.
+#include "vboard/cpu/machine.h"
+
+namespace vboard::ez8 {
+namespace {
+
+bool interrupt_register(uint16_t a) { return (a & 0xFF0) == 0xFC0; }
+bool cpu_register(uint16_t a) { return a >= reg_flags; }
+
+const IoRange* route(const Cpu& cpu, uint16_t a) {
+  for (const IoRange& r : cpu.io) {
+    if (a >= r.first && a <= r.last) return &r;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+uint8_t read_register(Cpu& cpu, uint16_t address) {
+  uint16_t a = address & 0xFFF;
+  if (a < 0xF00 || interrupt_register(a) || cpu_register(a)) return cpu.regs[a];
+  const IoRange* r = route(cpu, a);
+  return r ? r->read(r->context, a) : cpu.regs[a];
+}
+
+void write_register(Cpu& cpu, uint16_t address, uint8_t value) {
+  uint16_t a = address & 0xFFF;
+  if (a < 0xF00 || cpu_register(a)) {
+    cpu.regs[a] = value;
+  } else if (interrupt_register(a)) {
+    // IRQCTL keeps only IRQE; the request registers take what is written
+    // (a 0 clears a request, a 1 raises one from software).
+    cpu.regs[a] = a == reg_irqctl ? uint8_t(value & irqctl_irqe) : value;
+    detail::update_interrupts(cpu);
+  } else if (const IoRange* r = route(cpu, a)) {
+    r->write(r->context, a, value);
+  } else {
+    cpu.regs[a] = value;
+  }
+}
+
+// Z8 Encore! 64K Series Product Specification, "Reset and Stop Mode
+// Recovery" and "Register File Address Map": the CPU control registers and
+// the interrupt controller come up 00h; register RAM keeps its contents.
+void reset(Cpu& cpu) {
+  for (uint16_t a = 0xFC0; a <= 0xFCF; ++a) cpu.regs[a] = 0;
+  cpu.regs[reg_flags] = 0;
+  cpu.regs[reg_rp] = 0;
+  cpu.regs[reg_sph] = 0;
+  cpu.regs[reg_spl] = 0;
+  cpu.pc = cpu.program ? uint16_t(cpu.program[vector_reset] << 8 | cpu.program[vector_reset + 1])
+                       : 0;
+  cpu.state = RunState::running;
+  cpu.atomic_hold = 0;
+  cpu.prefetched = 0;
+  detail::update_interrupts(cpu);
+}
+
+}  // namespace vboard::ez8
