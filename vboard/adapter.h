@@ -49,6 +49,9 @@ Adapter make_adapter(Mode mode, const ChipOptions& chip, std::string board_reply
                      const Faults& faults = {});
 // Every byte sent back after receiving b, echo first.
 std::string on_byte(Adapter& adapter, uint8_t b);
+// What the chip sent unasked since the last call (the debug acknowledge of
+// a breakpoint), as far as the faults let it through.
+std::string take_output(Adapter& adapter);
 // A new client opened the line: the chip waits for a new frame and the
 // board program for a new request; flash, sync and debug mode stay.
 void new_client(Adapter& adapter);

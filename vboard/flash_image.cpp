@@ -54,4 +54,13 @@ std::string save_image(const std::string& path, std::span<const uint8_t> flash) 
   return reason;
 }
 
+void install_startup(std::span<uint8_t> flash) {
+  constexpr uint8_t stop = 0x6F;
+  flash[0x0002] = 0x10;  // reset vector: 1000h
+  flash[0x0003] = 0x00;
+  flash[0x0006] = 0x01;  // illegal instruction trap: 0100h
+  flash[0x0007] = 0x00;
+  flash[0x0100] = stop;
+}
+
 }  // namespace vboard

@@ -18,6 +18,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "vboard/flash_image.h"
+#include "vboard/ocd_chip.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -158,6 +161,13 @@ int saves_of(int watch, const std::string& name) {
 }
 
 const std::string sync_and_debug = "\x80\x04\x80"s;
+
+// A board's new flash: erased but for the board's start-up.
+std::string new_flash() {
+  std::string flash(vboard::flash_size, '\xFF');
+  vboard::install_startup(std::span(reinterpret_cast<uint8_t*>(flash.data()), flash.size()));
+  return flash;
+}
 const std::string unlock = "\x08\x0F\xF8\x01\x00\x08\x0F\xF8\x01\x73\x08\x0F\xF8\x01\x8C"s;
 
 TEST(VboardProgram, ServesTheChipAndKeepsItsFlashInTheImage) {
@@ -168,7 +178,7 @@ TEST(VboardProgram, ServesTheChipAndKeepsItsFlashInTheImage) {
     ASSERT_TRUE(board.ready());
     EXPECT_NE(board.line.find("COM3 -> /dev/pts/"), std::string::npos) << board.line;
     EXPECT_NE(board.line.find("(ocd mode)"), std::string::npos) << board.line;
-    EXPECT_EQ(slurp(image), std::string(65536, '\xFF'));
+    EXPECT_EQ(slurp(image), new_flash());
     int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(inotify_add_watch(watch, dir.path.c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
     {
@@ -193,7 +203,10 @@ TEST(VboardProgram, ServesTheChipAndKeepsItsFlashInTheImage) {
   Board restarted({"--mode", "ocd", "--port", "3", "--dir", dir.path, "--image", image});
   ASSERT_TRUE(restarted.ready());
   Port port(dir.file("COM3"));
-  EXPECT_EQ(port.exchange(sync_and_debug + "\x0E"s, 2), sync_and_debug + "\x0E\x6C\xAD"s);
+  std::string flash = new_flash().replace(0x1000, 3, "\x0F\x8B\xFD");
+  uint16_t crc = vboard::program_crc({reinterpret_cast<const uint8_t*>(flash.data()), flash.size()});
+  EXPECT_EQ(port.exchange(sync_and_debug + "\x0E"s, 2),
+            sync_and_debug + "\x0E"s + char(crc >> 8) + char(crc & 0xFF));
   kill(restarted.pid, SIGINT);
   EXPECT_EQ(restarted.wait_exit(), 0);
 }
