@@ -1,8 +1,9 @@
 // Self-checking programs on the whole tool chain: assembled by mavek,
 // written by tibel into a running vboard, started and run to their last BRK
 // through the debugger's frames, their results read back the same way. The
-// programs (programs/*.ASM) check themselves: R13 = A5h says all passed,
-// R14 counts the checks passed, R15 names the last check run. The board's
+// programs (programs/X.INC: X.ASM between the start and the checks every
+// program shares, BEGIN.ASM and CHECKS.ASM) check themselves: R13 = A5h
+// says all passed, R14 counts the checks passed, R15 names the last check. The board's
 // console is on a terminal here, so its status line and keys are tried too.
 #include <gtest/gtest.h>
 
@@ -110,8 +111,9 @@ struct ProgramOnBoard {
   bool ready = false;
 
   explicit ProgramOnBoard(const Program& p) {
-    dir.write(p.name + ".ASM", slurp(TEST_DATA_DIR "/programs/" + p.name + ".ASM"));
-    auto mavek = harness::run_with_stdin(MAVEK_PATH, p.name + ".ASM\n", dir.path());
+    for (const std::string& file : {p.name + ".INC", "BEGIN.ASM"s, p.name + ".ASM", "CHECKS.ASM"s})
+      dir.write(file, slurp(TEST_DATA_DIR "/programs/" + file));
+    auto mavek = harness::run_with_stdin(MAVEK_PATH, p.name + ".INC\n", dir.path());
     EXPECT_NE(mavek.output.find("Total error(s)=0"), std::string::npos) << mavek.output;
     std::vector<std::string> args = {"--mode", "ocd", "--port", "3", "--dir", dir.path(),
                                      "--speed", "max"};

@@ -1,18 +1,8 @@
 ' ARITH.ASM - self-checking arithmetic and logic with all their flags.
-' Each check runs one instruction, copies FLAGS into R1 and calls EXPECT,
-' which compares R0 with R2 and the flags (masked by R4) with R3: the
-' flags the instruction defines, as the eZ8 CPU manual gives them
-' (C Z S V D H = 80 40 20 10 08 04 hex). A failing check stops at the BRK
-' in FAIL with its number in R15; when all pass, R13 holds A5 hex and R14
-' the number of checks, and the program stops at the last BRK.
+' Each check runs one instruction, copies FLAGS into R1 and calls EXPECT
+' (CHECKS.ASM) with the flags the instruction defines as the eZ8 CPU manual
+' gives them (C Z S V D H = 80 40 20 10 08 04 hex).
 
-        ORG     %1000
-:START  DI
-        SRP     #%00
-        LDX     %FFE,#%0E       ' stack at E00 hex
-        LDX     %FFF,#%00
-        CLR     %ED
-        CLR     %EE
 
         LD      R15,#1                  ' ADD: no carry
         LD      R0,#%12
@@ -282,17 +272,4 @@
         LD      R4,#%FC
         CALL    :EXPECT
 
-        LD      R13,#%A5
-        BRK
-:DONE   JR      :DONE
-
-' EXPECT: R0 = R2 and (R1 AND R4) = R3, or stop at FAIL.
-:EXPECT AND     R1,R4
-        CP      R0,R2
-        JP      /NE,:FAIL
-        CP      R1,R3
-        JP      /NE,:FAIL
-        INC     R14
-        RET
-:FAIL   BRK
-        JR      :FAIL
+        JP      :PASS

@@ -1,17 +1,7 @@
 ' BCD.ASM - self-checking decimal adjust (DA) after additions and
-' subtractions, one byte and four digits. Each check leaves the result in
-' R0 and FLAGS in R1 and calls EXPECT, which compares R0 with R2 and the
-' flags DA defines (C Z S, mask E0 hex) with R3. A failing check stops at
-' the BRK in FAIL with its number in R15; when all pass, R13 holds A5 hex
-' and R14 the number of checks.
+' subtractions, one byte and four digits, with the flags DA defines (C Z S,
+' mask E0 hex). Checks as in CHECKS.ASM.
 
-        ORG     %1000
-:START  DI
-        SRP     #%00
-        LDX     %FFE,#%0E       ' stack at E00 hex
-        LDX     %FFF,#%00
-        CLR     %ED
-        CLR     %EE
         LD      R4,#%E0
 
         LD      R15,#1                  ' 15 + 27 = 42
@@ -115,17 +105,4 @@
         LD      R3,#%00
         CALL    :EXPECT
 
-        LD      R13,#%A5
-        BRK
-:DONE   JR      :DONE
-
-' EXPECT: R0 = R2 and (R1 AND R4) = R3, or stop at FAIL.
-:EXPECT AND     R1,R4
-        CP      R0,R2
-        JP      /NE,:FAIL
-        CP      R1,R3
-        JP      /NE,:FAIL
-        INC     R14
-        RET
-:FAIL   BRK
-        JR      :FAIL
+        JP      :PASS

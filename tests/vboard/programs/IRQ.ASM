@@ -4,37 +4,9 @@
 ' 3 itself: at levels 1 and 3 the higher level is served first, at one
 ' level the controller's fixed order (bit 4 before bit 3). The service
 ' routines leave a trace at 040 hex and clear the carry, which IRET brings
-' back. A failing check stops at the BRK in FAIL with its number in R15;
-' when all pass, R13 holds A5 hex and R14 the number of checks.
-' The vectors are in page 00: write this program in unrestricted mode.
+' back. Checks as in CHECKS.ASM. The vectors are in page 00: write this
+' program in unrestricted mode.
 
-        ORG     %0000
-        DB      %FF             ' option bytes
-        DB      %FF
-        DB      %10             ' reset: 1000 hex
-        DB      %00
-        DB      %FF             ' watchdog
-        DB      %FF
-        DB      %11             ' illegal instruction: 1109 hex
-        DB      %09
-        DB      %FF             ' request 7
-        DB      %FF
-        DB      %FF             ' request 6
-        DB      %FF
-        DB      %11             ' request 5: 1100 hex
-        DB      %00
-        DB      %11             ' request 4: 1103 hex
-        DB      %03
-        DB      %11             ' request 3: 1106 hex
-        DB      %06
-
-        ORG     %1000
-:START  DI
-        SRP     #%00
-        LDX     %FFE,#%0E       ' stack at E00 hex
-        LDX     %FFF,#%00
-        CLR     %ED
-        CLR     %EE
         CLR     %E5             ' R5: ticks of request 5
         LD      R8,#%40         ' R8: where the next trace byte goes
 
@@ -96,17 +68,7 @@
         LD      R2,#%00
         CALL    :EXPECT
 
-        LD      R13,#%A5
-        BRK
-:DONE   JR      :DONE
-
-' EXPECT: R0 = R2, or stop at FAIL.
-:EXPECT CP      R0,R2
-        JP      /NE,:FAIL
-        INC     R14
-        RET
-:FAIL   BRK
-        JR      :FAIL
+        JP      :PASS
 
 ' The service routines, reached through the vectors above.
         ORG     %1100
@@ -126,3 +88,24 @@
         INC     R8
         RCF
         IRET
+
+' The vectors, in page 00.
+        ORG     %0000
+        DB      %FF             ' option bytes
+        DB      %FF
+        DB      %10             ' reset: 1000 hex
+        DB      %00
+        DB      %FF             ' watchdog
+        DB      %FF
+        DB      %11             ' illegal instruction: 1109 hex
+        DB      %09
+        DB      %FF             ' request 7
+        DB      %FF
+        DB      %FF             ' request 6
+        DB      %FF
+        DB      %11             ' request 5: 1100 hex
+        DB      %00
+        DB      %11             ' request 4: 1103 hex
+        DB      %03
+        DB      %11             ' request 3: 1106 hex
+        DB      %06

@@ -1,18 +1,9 @@
 ' STACK.ASM - self-checking stack: PUSH and POP (register and immediate),
 ' a chain of nested CALLs and RETs (direct and through a register pair),
 ' the return address a call leaves on the 12-bit stack, and a recursive
-' sum six calls deep. Each check leaves its result in R0 and calls EXPECT,
-' which compares it with R2. A failing check stops at the BRK in FAIL with
-' its number in R15; when all pass, R13 holds A5 hex and R14 the number of
-' checks. LEVEL2, LEVEL3 and the expected trace sit at fixed addresses.
+' sum six calls deep. Checks as in CHECKS.ASM.
+' LEVEL2, LEVEL3 and the expected trace sit at fixed addresses.
 
-        ORG     %1000
-:START  DI
-        SRP     #%00
-        LDX     %FFE,#%0E       ' stack at E00 hex
-        LDX     %FFF,#%00
-        CLR     %ED
-        CLR     %EE
 
         LD      R15,#1          ' POP takes back in reverse order
         LD      R5,#%11
@@ -92,9 +83,7 @@
         LD      R2,#%00
         CALL    :EXPECT
 
-        LD      R13,#%A5
-        BRK
-:DONE   JR      :DONE
+        JP      :PASS
 
 ' SUM: R1 = R0 + (R0 - 1) + ... + 1, by recursion.
 :SUM    CP      %E0,#0
@@ -116,14 +105,6 @@
         LD      @R8,R9
         INC     R8
         RET
-
-' EXPECT: R0 = R2, or stop at FAIL.
-:EXPECT CP      R0,R2
-        JP      /NE,:FAIL
-        INC     R14
-        RET
-:FAIL   BRK
-        JR      :FAIL
 
 ' LEVEL2 calls LEVEL3 through the register pair RR10.
         ORG     %1140
