@@ -32,17 +32,15 @@ StepResult handle(Cpu& cpu, const uint8_t* code) {
     return {0, StepEvent::breakpoint};
   } else {
     int delay = row.length > cpu.prefetched ? row.length - cpu.prefetched : 0;
-    uint16_t next = uint16_t(cpu.pc + row.length);
-    cpu.pc = next;
+    cpu.prefetched = row.cycles;  // a jump sets it to 0
     StepEvent event = StepEvent::none;
     if constexpr (row.op == Op::undefined) {
-      cpu.pc = uint16_t(next - row.length);
       enter_vector(cpu, vector_illegal);
       event = StepEvent::undefined_opcode;
     } else {
+      cpu.pc = uint16_t(cpu.pc + row.length);
       event = perform<row.mode, row.op>(cpu, code + (page == 0 ? 1 : 2), uint8_t(opcode));
     }
-    cpu.prefetched = cpu.pc == next ? row.cycles : 0;
     return {delay + row.cycles, event};
   }
 }
@@ -113,10 +111,10 @@ StepResult execute(Cpu& cpu, std::span<const uint8_t> instruction) {
   std::array<uint8_t, detail::longest> code{};
   for (size_t i = 0; i < code.size() && i < instruction.size(); ++i) code[i] = instruction[i];
   uint16_t start = cpu.pc;
-  int length = instruction_length(code);
   StepResult r = detail::first_handlers[code[0]](cpu, code.data());
   cpu.cycles += uint64_t(r.cycles);
-  if (cpu.pc == uint16_t(start + length)) cpu.pc = start;
+  bool jumped = cpu.prefetched == 0;
+  if (!jumped) cpu.pc = start;
   return r;
 }
 

@@ -75,9 +75,6 @@ void enter_vector(Cpu& cpu, uint16_t vector) {
   cpu.prefetched = 0;
 }
 
-// Called at an instruction boundary while cpu.interrupt_ready: wakes a
-// halted CPU and takes the chosen request when IRQE allows and ATM does not
-// hold interrupts off. Returns the cycles spent (0 when none was taken).
 int take_interrupt(Cpu& cpu) {
   if (cpu.state == RunState::halted) cpu.state = RunState::running;
   if (!(cpu.regs[reg_irqctl] & irqctl_irqe) || cpu.atomic_hold > 0) return 0;

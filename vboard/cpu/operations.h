@@ -14,7 +14,12 @@ namespace vboard::ez8::detail {
 
 inline constexpr int atomic_instructions = 3;  // ATM shields the next three
 
-inline void relative_jump(Cpu& cpu, uint8_t x) { cpu.pc = uint16_t(cpu.pc + int8_t(x)); }
+// A transfer of control: the fetch unit starts over at the target.
+inline void jump_to(Cpu& cpu, uint16_t target) {
+  cpu.pc = target;
+  cpu.prefetched = 0;
+}
+inline void relative_jump(Cpu& cpu, uint8_t x) { jump_to(cpu, uint16_t(cpu.pc + int8_t(x))); }
 
 // Two operands: the arithmetic and logic group and LD/LDX. The flags are
 // stored before the result, so an instruction whose destination is FLAGS
@@ -66,11 +71,11 @@ inline void single(Cpu& cpu, uint16_t a) {
     uint16_t v = read_word(cpu, a);
     write_word(cpu, a, uint16_t((v >> 8) * (v & 0xFF)));
   } else if constexpr (op == Op::jp_indirect) {
-    cpu.pc = read_word(cpu, a);
+    jump_to(cpu, read_word(cpu, a));
   } else if constexpr (op == Op::call_indirect) {
     uint16_t target = read_word(cpu, a);
     push_word(cpu, cpu.pc);
-    cpu.pc = target;
+    jump_to(cpu, target);
   } else {
     uint8_t v = read(cpu, a);
     AluResult r{};
@@ -174,16 +179,16 @@ inline StepEvent special(Cpu& cpu, const uint8_t* b, uint8_t opcode) {
     write(cpu, working(cpu, r), x.value);
   }
   if constexpr (op == Op::jp) {
-    if (condition(r, f)) cpu.pc = uint16_t(b[0] << 8 | b[1]);
+    if (condition(r, f)) jump_to(cpu, uint16_t(b[0] << 8 | b[1]));
   }
   if constexpr (op == Op::call) {
     push_word(cpu, cpu.pc);
-    cpu.pc = uint16_t(b[0] << 8 | b[1]);
+    jump_to(cpu, uint16_t(b[0] << 8 | b[1]));
   }
-  if constexpr (op == Op::ret) cpu.pc = pop_word(cpu);
+  if constexpr (op == Op::ret) jump_to(cpu, pop_word(cpu));
   if constexpr (op == Op::iret) {
     f = pop(cpu);
-    cpu.pc = pop_word(cpu);
+    jump_to(cpu, pop_word(cpu));
     cpu.regs[reg_irqctl] |= irqctl_irqe;
   }
   if constexpr (op == Op::atm) cpu.atomic_hold = atomic_instructions;
