@@ -24,6 +24,15 @@ std::string on_byte(Adapter& adapter, uint8_t b) {
   return static_cast<char>(b) + chip_on_byte(adapter.chip, b);
 }
 
+std::string take_output(Adapter& adapter) {
+  std::string out = std::move(adapter.chip.to_host);
+  adapter.chip.to_host.clear();
+  const Faults& f = adapter.faults;
+  bool muted = f.mute_after && adapter.received >= *f.mute_after;
+  if (muted || f.no_adapter || f.no_chip || hangup_due(adapter)) return {};
+  return out;
+}
+
 void new_client(Adapter& adapter) {
   serial_break(adapter.chip);
   adapter.board.previous = 0;

@@ -14,7 +14,7 @@
 //
 //   Adapter a = make_adapter(Mode::ocd, {}, {});
 //   on_byte(a, 0x80);   // "\x80": the echo; the chip syncs
-//   on_byte(a, 0x00);   // "\x00\x01\x00": echo, then the revision
+//   on_byte(a, 0x00);   // "\x00\x01\x10": echo, then the revision
 //
 // Plain data; never prints, never fails.
 #pragma once
@@ -49,6 +49,9 @@ Adapter make_adapter(Mode mode, const ChipOptions& chip, std::string board_reply
                      const Faults& faults = {});
 // Every byte sent back after receiving b, echo first.
 std::string on_byte(Adapter& adapter, uint8_t b);
+// What the chip sent unasked since the last call (the debug acknowledge of
+// a breakpoint), as far as the faults let it through.
+std::string take_output(Adapter& adapter);
 // A new client opened the line, which stands for the serial break a host
 // sends when it connects (a pseudo-terminal carries no break): the chip
 // aborts its command and waits for 80h again, the board program waits for a

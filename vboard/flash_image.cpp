@@ -2,6 +2,7 @@
 #include "vboard/flash_image.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -52,6 +53,30 @@ std::string save_image(const std::string& path, std::span<const uint8_t> flash) 
     reason = "cannot replace " + path + ": " + std::strerror(errno);
   if (!reason.empty()) unlink(tmp.c_str());
   return reason;
+}
+
+// The start-up, assembled from:
+//           ORG     %0100
+//   :FIND   LD      R0,#%10         ' RR0: 1000h, the first page tibel writes
+//           LD      R1,#%00
+//   :NEXT   LDC     R2,@RR0
+//           CP      %E2,#%FF
+//           JR      /NE,:GO         ' the first programmed byte
+//           INCW    %E0
+//           CP      %E0,#%00
+//           JR      /NE,:NEXT       ' up to FFFFh
+//   :NONE   STOP                    ' nothing programmed (and the illegal
+//   :GO     JP      @RR0            '   instruction vector)
+void install_startup(std::span<uint8_t> flash) {
+  static constexpr uint8_t code[] = {0x0C, 0x10, 0x1C, 0x00, 0xC2, 0x20, 0xA6, 0xE2, 0xFF, 0xEB,
+                                     0x08, 0xA0, 0xE0, 0xA6, 0xE0, 0x00, 0xEB, 0xF2, 0x6F, 0xC4,
+                                     0xE0};
+  constexpr uint16_t find = 0x0100, none = 0x0112;
+  std::copy(std::begin(code), std::end(code), flash.begin() + find);
+  flash[0x0002] = find >> 8;  // reset vector
+  flash[0x0003] = find & 0xFF;
+  flash[0x0006] = none >> 8;  // illegal instruction
+  flash[0x0007] = none & 0xFF;
 }
 
 }  // namespace vboard

@@ -1,9 +1,11 @@
 // vboard: a virtual Z8 Encore! board on a pseudo-terminal.
 //  1. read the options and the files they name (image, block, reply);
-//  2. build the adapter around the chip or the board program;
+//  2. build the adapter around the chip (a new flash gets the board's
+//     start-up) or the board program;
 //  3. make the pty and its COMn link, then say so in one line;
-//  4. serve until SIGINT/SIGTERM/SIGHUP or a hang-up fault;
-//  5. remove the link and save the image.
+//  4. take the console's keys when in the foreground of a terminal;
+//  5. serve until SIGINT/SIGTERM/SIGHUP or a hang-up fault;
+//  6. give the console back, remove the link and save the image.
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "vboard/adapter.h"
+#include "vboard/board_console.h"
 #include "vboard/flash_image.h"
 #include "vboard/options.h"
 #include "vboard/pty_link.h"
@@ -63,6 +66,19 @@ bool board_reply(const vboard::Options& o, std::string& reply, std::string& reas
   return true;
 }
 
+// The chip's flash from the image, or new with the board's start-up; the
+// chip then comes out of its power-on reset with it.
+bool chip_flash(const vboard::Options& o, vboard::OcdChip& chip, std::string& reason) {
+  bool existed = false;
+  if (!o.image.empty()) reason = vboard::load_image(o.image, chip.flash, existed);
+  if (!reason.empty()) return false;
+  if (!existed) vboard::install_startup(chip.flash);
+  if (!o.image.empty() && !existed) reason = vboard::save_image(o.image, chip.flash);
+  chip.timed_request = o.timed_request;
+  vboard::reset_chip(chip, vboard::ResetCause::pin);
+  return reason.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,27 +98,33 @@ int main(int argc, char** argv) {
   std::string reply, reason;
   if (o.mode == vboard::Mode::board && !board_reply(o, reply, reason)) return fail(reason);
   vboard::Adapter adapter = vboard::make_adapter(o.mode, o.chip, reply, o.faults);
-  if (o.mode == vboard::Mode::ocd && !o.image.empty()) {
-    bool existed = false;
-    reason = vboard::load_image(o.image, adapter.chip.flash, existed);
-    if (reason.empty() && !existed) reason = vboard::save_image(o.image, adapter.chip.flash);
-    if (!reason.empty()) return fail(reason);
-  }
+  if (o.mode == vboard::Mode::ocd && !chip_flash(o, adapter.chip, reason)) return fail(reason);
   take_signals();
   vboard::PtyLine line;
   if (reason = vboard::open_line(o.dir, o.port, line); !reason.empty())
     return fail(reason, line.holder ? 2 : 1);  // 2: the port belongs to a running board
   std::printf("vboard: COM%d -> %s (%s mode)\n", o.port, line.slave_path.c_str(),
               o.mode == vboard::Mode::ocd ? "ocd" : "board");
+  vboard::BoardConsole console;
+  if (o.mode == vboard::Mode::ocd && vboard::open_console(console))
+    std::printf("keys: r reset, s stop/run, v registers; Ctrl+C ends the board\n");
   std::fflush(stdout);
-  vboard::ServeSettings settings{o.baud, o.mode == vboard::Mode::ocd ? o.image : "", o.verbose};
+  vboard::ServeSettings settings;
+  settings.baud = o.baud;
+  settings.image = o.mode == vboard::Mode::ocd ? o.image : "";
+  settings.verbose = o.verbose;
+  settings.pacing.hz = o.clock_hz;
+  settings.pacing.full_speed = o.full_speed;
+  settings.console = &console;
   reason = vboard::serve(line, adapter, settings, stop_requested);
+  bool had_console = console.active;  // its status line ends with its own line end
+  vboard::close_console(console);
   if (vboard::hangup_due(adapter))
     std::fprintf(stderr, "vboard: hung up after %llu bytes\n",
                  static_cast<unsigned long long>(adapter.received));
   vboard::close_line(line);
   // The terminal showed "^C" for an interrupt: end that line, so the
   // shell's prompt starts on a line of its own.
-  if (stop_requested == SIGINT && isatty(STDOUT_FILENO)) std::fputs("\n", stdout);
+  if (stop_requested == SIGINT && isatty(STDOUT_FILENO) && !had_console) std::fputs("\n", stdout);
   return reason.empty() ? 0 : fail(reason);
 }

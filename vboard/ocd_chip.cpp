@@ -1,23 +1,29 @@
-// The chip's side of the debug wire: frame parsing by command format, the
-// register file with the flash controller behind FF8h, program memory and
-// the CRC. Answers are returned, never written: the caller owns the wire.
+// The chip's side of the debug wire: frame parsing by command format, and
+// each command on the CPU's state. Answers are returned, never written: the
+// caller owns the wire.
 #include "vboard/ocd_chip.h"
 
 #include <algorithm>
+
+#include "vboard/chip_run.h"
+#include "vboard/flash_controller.h"
 
 namespace vboard {
 namespace {
 
 constexpr int no_frame = -1;
+constexpr uint8_t memory_size_query = 0x84;  // F3h 84h
+constexpr uint8_t memory_size_64k = 0x07;
 
 // Bytes that follow the command byte before any data or answer; -1 for a
-// command byte this debugger does not know.
-int header_length(uint8_t command) {
-  switch (command) {
+// command byte this debugger does not know. Execute (12h) sends a whole
+// instruction: its length shows once its first bytes are in.
+int header_length(const OcdChip& chip) {
+  switch (chip.command) {
     case 0x00: case 0x02: case 0x03: case 0x05: case 0x07: case 0x0E:
     case 0x10:
       return 0;
-    case 0x04: case 0x11:
+    case 0x04: case 0x11: case 0xF3:
       return 1;
     case 0x06:
       return 2;
@@ -25,6 +31,10 @@ int header_length(uint8_t command) {
       return 3;
     case 0x0A: case 0x0B: case 0x0C: case 0x0D:
       return 4;
+    case 0x12: {
+      int length = ez8::instruction_length({chip.header.data(), size_t(chip.header_have)});
+      return length > 0 ? std::min(length, int(chip.header.size())) : chip.header_have + 1;
+    }
     default:
       return -1;
   }
@@ -49,71 +59,13 @@ uint32_t memory_size(const OcdChip& chip) {
 std::string two_bytes(uint16_t v) {
   return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
 }
-
-void erase(OcdChip& chip, uint8_t busy_status) {
-  uint8_t page_select = chip.regs[reg_page_select];
-  if (busy_status == status_mass_erase) {
-    chip.flash.fill(0xFF);
-    chip.flash_changed = true;
-  } else if (!(page_select & 0x80)) {  // the info area keeps its factory data
-    auto first = chip.flash.begin() + (page_select & 0x7F) * page_size;
-    std::fill(first, first + page_size, 0xFF);
-    chip.flash_changed = true;
-  }
-  chip.busy_status = busy_status;
-  chip.busy_left = chip.options.busy_reads;
-  bool busy = chip.busy_left > 0 || chip.options.busy_forever;
-  chip.flash_state = busy ? FlashState::erasing : FlashState::locked;
-}
-
-// A write of the flash control register: the unlock keys must come in order
-// from the locked state; any other value, or a command while locked, locks.
-void write_flash_control(OcdChip& chip, uint8_t v) {
-  if (chip.flash_state == FlashState::erasing) return;  // busy: not listening
-  FlashState state = chip.flash_state;
-  chip.flash_state = FlashState::locked;
-  if (v == 0x73 && state == FlashState::locked) chip.flash_state = FlashState::first_key;
-  if (v == 0x8C && state == FlashState::first_key) chip.flash_state = FlashState::unlocked;
-  if (v == 0x95 && state == FlashState::unlocked) erase(chip, status_page_erase);
-  if (v == 0x63 && state == FlashState::unlocked) erase(chip, status_mass_erase);
-}
-
-void write_register(OcdChip& chip, uint16_t address, uint8_t v) {
-  if (address == reg_flash_control)
-    write_flash_control(chip, v);
-  else
-    chip.regs[address] = v;
-}
-
-// Each status read sees one more moment of an erase; after the last busy
-// read the controller is idle and locked again.
-uint8_t read_flash_status(OcdChip& chip) {
-  uint8_t status = flash_status(chip);
-  if (chip.flash_state == FlashState::erasing && !chip.options.busy_forever &&
-      --chip.busy_left <= 0)
-    chip.flash_state = FlashState::locked;
-  return status;
-}
-
-uint8_t read_register(OcdChip& chip, uint16_t address) {
-  return address == reg_flash_control ? read_flash_status(chip) : chip.regs[address];
-}
-
-void program_byte(OcdChip& chip, uint16_t address, uint8_t v) {
-  if (chip.flash_state != FlashState::unlocked) return;  // ignored, as on the chip
-  if ((chip.regs[reg_page_select] & 0x80) && address >= info_base) return;
-  uint8_t now = chip.flash[address] & v;  // programming only clears bits
-  if (now != chip.flash[address]) {
-    chip.flash[address] = now;
-    chip.flash_changed = true;
-  }
-}
+std::string one_byte(uint8_t v) { return std::string(1, static_cast<char>(v)); }
 
 std::string read_registers(OcdChip& chip) {
   std::string out;
   uint16_t address = register_address(chip);
   for (uint32_t i = 0; i < register_count(chip); ++i) {
-    out += static_cast<char>(read_register(chip, address));
+    out += static_cast<char>(ez8::read_register(chip.cpu, address));
     address = (address + 1) & 0xFFF;
   }
   return out;
@@ -126,31 +78,40 @@ std::string read_memory(const OcdChip& chip) {
   return out;
 }
 
+// The debugger uses the runtime counter for the memory, register and CRC
+// commands (see chip_run.h).
+void overwrite_runtime(OcdChip& chip) { chip.runtime = 0; }
+
 // The answer of a frame whose command and header are complete; a frame
 // with data bytes to come sets data_left instead.
 std::string header_done(OcdChip& chip) {
-  bool debug = debug_mode(chip);
   switch (chip.command) {
-    case 0x00: return {static_cast<char>(chip.options.revision[0]),
-                       static_cast<char>(chip.options.revision[1])};
-    case 0x02: return std::string(1, static_cast<char>(debug ? 0x80 : 0x00));
-    case 0x03: return two_bytes(0);
-    case 0x04: chip.control = chip.header[0]; return {};
-    case 0x05: return std::string(1, static_cast<char>(chip.control));
-    case 0x06: chip.pc = memory_address(chip); return {};
-    case 0x07: return two_bytes(chip.pc);
+    case 0x00: return two_bytes(uint16_t(chip.options.revision[0] << 8 | chip.options.revision[1]));
+    case 0x02: return one_byte(debug_status(chip));
+    case 0x03: return two_bytes(chip.runtime);
+    case 0x04: set_control(chip, chip.header[0]); return {};
+    case 0x05: return one_byte(read_control(chip));
+    case 0x06: chip.cpu.pc = memory_address(chip); return {};
+    case 0x07: return two_bytes(chip.cpu.pc);
     case 0x08:
+      overwrite_runtime(chip);
       chip.address = register_address(chip);
       chip.data_left = register_count(chip);
       return {};
-    case 0x09: return read_registers(chip);
+    case 0x09: overwrite_runtime(chip); return read_registers(chip);
     case 0x0A: case 0x0C:
+      overwrite_runtime(chip);
       chip.address = memory_address(chip);
       chip.data_left = memory_size(chip);
       return {};
-    case 0x0B: return read_memory(chip);
+    case 0x0B: overwrite_runtime(chip); return read_memory(chip);
     case 0x0D: return std::string(memory_size(chip), '\xFF');
-    case 0x0E: return two_bytes(program_crc(chip.flash));
+    case 0x0E: overwrite_runtime(chip); return two_bytes(program_crc(chip.flash));
+    case 0x10: debug_step(chip); return {};
+    case 0x11: debug_stuff(chip, chip.header[0]); return {};
+    case 0x12: debug_execute(chip, {chip.header.data(), size_t(chip.header_have)}); return {};
+    case 0xF3:
+      return chip.header[0] == memory_size_query ? one_byte(memory_size_64k) : std::string();
     default: return {};
   }
 }
@@ -163,6 +124,7 @@ std::string padded_answer(OcdChip& chip) {
     case 0x0B: case 0x0D: return std::string(memory_size(chip), '\xFF');
     case 0x08: chip.data_left = register_count(chip); return {};
     case 0x0A: case 0x0C: chip.data_left = memory_size(chip); return {};
+    case 0xF3: return chip.header[0] == memory_size_query ? "\xFF" : "";
     default: return {};
   }
 }
@@ -178,7 +140,7 @@ std::string finish_header(OcdChip& chip) {
 void data_byte(OcdChip& chip, uint8_t b) {
   if (debug_mode(chip)) {
     if (chip.command == 0x08) {
-      write_register(chip, static_cast<uint16_t>(chip.address), b);
+      ez8::write_register(chip.cpu, static_cast<uint16_t>(chip.address), b);
       chip.address = (chip.address + 1) & 0xFFF;
     } else if (chip.command == 0x0A) {
       program_byte(chip, static_cast<uint16_t>(chip.address), b);
@@ -186,6 +148,13 @@ void data_byte(OcdChip& chip, uint8_t b) {
     }
   }
   if (--chip.data_left == 0) chip.header_have = no_frame;
+}
+
+uint8_t cpu_program_read(void* context, uint16_t address) {
+  return read_program(*static_cast<const OcdChip*>(context), address);
+}
+void cpu_program_write(void* context, uint16_t address, uint8_t v) {
+  program_byte(*static_cast<OcdChip*>(context), address, v);
 }
 
 }  // namespace
@@ -200,24 +169,46 @@ OcdChip make_chip(const ChipOptions& options) {
   std::copy_n(options.part_number.begin(),
               std::min(options.part_number.size(), part_number_size), name);
   chip.header_have = no_frame;
+  reset_chip(chip, ResetCause::pin);
   return chip;
 }
 
+void wire(OcdChip& chip) {
+  ez8::Cpu& cpu = chip.cpu;
+  cpu.program = chip.flash.data();
+  cpu.program_context = &chip;
+  cpu.program_read = cpu_program_read;
+  cpu.program_write = cpu_program_write;
+  if (cpu.io.empty()) cpu.io.push_back(flash_registers(chip));
+  cpu.io.front().context = &chip;
+}
+
+void reset_chip(OcdChip& chip, ResetCause cause) {
+  wire(chip);
+  ez8::reset(chip.cpu);
+  reset_flash_controller(chip);
+  chip.looping = false;
+  chip.at_breakpoint = false;
+  if (cause == ResetCause::pin) chip.control &= static_cast<uint8_t>(~control_debug_mode);
+  chip.run_started = chip.cpu.cycles;
+}
+
 std::string chip_on_byte(OcdChip& chip, uint8_t b) {
+  wire(chip);
   if (!chip.synced) {  // autobaud: nothing is understood before the first 80h
     chip.synced = (b == 0x80);
     return {};
   }
   if (chip.header_have == no_frame) {
-    if (b == 0x80 || header_length(b) < 0) return {};  // stray sync or unknown
     chip.command = b;
+    if (b == 0x80 || header_length(chip) < 0) return {};  // stray sync or unknown
     chip.header_have = 0;
-    if (header_length(b) == 0) return finish_header(chip);
+    if (header_length(chip) == 0) return finish_header(chip);
     return {};
   }
-  if (chip.header_have < header_length(chip.command)) {
+  if (chip.header_have < header_length(chip)) {
     chip.header[chip.header_have++] = b;
-    if (chip.header_have == header_length(chip.command)) return finish_header(chip);
+    if (chip.header_have == header_length(chip)) return finish_header(chip);
     return {};
   }
   data_byte(chip, b);
@@ -235,31 +226,6 @@ void serial_break(OcdChip& chip) {
   chip.synced = false;
 }
 
-bool debug_mode(const OcdChip& chip) { return chip.control & 0x80; }
-
-uint8_t flash_status(const OcdChip& chip) {
-  switch (chip.flash_state) {
-    case FlashState::locked: return status_locked;
-    case FlashState::first_key: return status_first_key;
-    case FlashState::unlocked: return chip.options.unlocked_status;
-    case FlashState::erasing: return chip.busy_status;
-  }
-  return status_locked;
-}
-
-uint8_t read_program(const OcdChip& chip, uint16_t address) {
-  if ((chip.regs[reg_page_select] & 0x80) && address >= info_base)
-    return chip.info[address - info_base];
-  return chip.flash[address];
-}
-
-uint16_t program_crc(std::span<const uint8_t> bytes) {
-  uint16_t crc = 0xFFFF;
-  for (uint8_t b : bytes) {
-    crc ^= b;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
-  }
-  return static_cast<uint16_t>(~crc);
-}
+bool debug_mode(const OcdChip& chip) { return chip.control & control_debug_mode; }
 
 }  // namespace vboard

@@ -1,33 +1,49 @@
-// The simulated Z8 Encore! chip as its on-chip debugger sees it: the debug
-// state, the register file, the flash controller, 64 KB of flash program
-// memory and the information area.
+// The simulated Z8 Encore! chip: the eZ8 CPU with its register file, the
+// flash controller, 64 KB of flash program memory with the information
+// area, and the on-chip debugger that the debug wire reaches.
 //
-// Use: fill ChipOptions, make an OcdChip with make_chip(), then hand every
-// byte that arrives on the debug wire to chip_on_byte(); it returns the
-// answer bytes the chip sends at that moment (often none). The adapter's
-// echo is not the chip's business: see adapter.h.
+// Use: fill ChipOptions, make an OcdChip with make_chip(), hand every byte
+// that arrives on the debug wire to chip_on_byte(); it returns the answer
+// bytes the chip sends at that moment (often none). Between bytes, the
+// board lets the chip's time pass with advance_chip() (chip_run.h), which
+// runs the CPU unless the debugger holds it. The adapter's echo is not the
+// chip's business: see adapter.h.
 //
 //   OcdChip chip = make_chip({});
 //   chip_on_byte(chip, 0x80);              // autobaud: the chip syncs
-//   std::string rev = chip_on_byte(chip, 0x00);   // "\x01\x00"
+//   std::string rev = chip_on_byte(chip, 0x00);   // "\x01\x10"
 //
 // The chip never prints and never fails. Everything is plain data, so tests
-// may inspect or preset chip.flash, chip.regs and chip.info directly.
+// may inspect or preset chip.flash, chip.cpu.regs and chip.info directly.
 //
 // Frames (all bytes after the command byte are counted by the command's
 // format; answers follow the frame's last byte):
 //   00 rev          -> 2 bytes      02 status        -> 1 byte
-//   03 runtime      -> 2 bytes      04 ctl v         (bit 7 = debug mode)
-//   05 ctl          -> 1 byte       06 pc hi lo      07 pc -> 2 bytes
+//   03 runtime      -> 2 bytes      04 ctl v         05 ctl -> 1 byte
+//   06 pc hi lo     07 pc -> 2 bytes
 //   08 ah al n data(n, 0 = 256)     09 ah al n       -> n bytes
 //   0A ah al nh nl data (0 = 65536) 0B ah al nh nl   -> n bytes
 //   0C / 0D the same on data memory (none on this part: writes dropped,
 //   reads FFh)                       0E crc           -> 2 bytes, high first
-//   10 step          11 stuff op
+//   10 step          11 stuff op      12 instruction (1-5 bytes, its length
+//   from its first bytes)            F3 84           -> 1 byte: 07h
+// F3h is reserved in the product specification, yet the chips answer F3h 84h
+// with their program memory size in bits 2-0 (7: 64 KB), and the maker's
+// debugger tools ask it before they read memory.
 // Outside debug mode only 00, 02, 04 and 05 act; the others are consumed by
 // their formats, their reads answer FFh and the CRC FFFFh. Any other command
-// byte is ignored (12h, execute, is left out: its length depends on the
-// instruction sent).
+// byte is ignored.
+//
+// The control register (product specification, On-Chip Debugger, "OCD
+// Control Register"): bit 7 debug mode (the CPU stops at the next
+// instruction boundary; clearing it runs the CPU), bit 6 breakpoints (a BRK
+// stops the CPU; otherwise BRK is a NOP), bit 5 debug acknowledge (the chip
+// sends FFh when a BRK stops the CPU), bit 4 break loop (the CPU loops on the
+// BRK instead of entering debug mode), bit 0 reset. Writing bit 0 resets the
+// chip (reset_chip); the bit then reads set once more, as the reset still
+// running, and clear from the next read on (the real reset lasts some
+// milliseconds, and the maker's tools poll the register every 5 ms until
+// the bit clears).
 #pragma once
 
 #include <array>
@@ -35,6 +51,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "vboard/cpu/cpu.h"
 
 namespace vboard {
 
@@ -57,8 +75,25 @@ inline constexpr uint8_t status_unlocked = 0x03;
 inline constexpr uint8_t status_page_erase = 0x10;
 inline constexpr uint8_t status_mass_erase = 0x20;
 
+// OCD control register bits.
+inline constexpr uint8_t control_debug_mode = 0x80;
+inline constexpr uint8_t control_breakpoints = 0x40;
+inline constexpr uint8_t control_acknowledge = 0x20;
+inline constexpr uint8_t control_break_loop = 0x10;
+inline constexpr uint8_t control_reset = 0x01;
+// OCD status register bits: the CPU stopped (debug mode or looping on a
+// BRK), the CPU in HALT mode.
+inline constexpr uint8_t status_idle = 0x80;
+inline constexpr uint8_t status_halt = 0x40;
+
 struct ChipOptions {
-  std::array<uint8_t, 2> revision = {0x01, 0x00};
+  // 01.10: the revision of the 64 KB parts whose information area sits
+  // under page select bit 7 at FE00h, as modelled here. No document at hand
+  // gives the revision of the F642x; of the revisions the maker's debugger
+  // tools know for 64 KB parts, 01.00 is the first silicon (information
+  // area in data memory) and the later ones add breakpoint hardware that
+  // this part's debugger chapter does not have, which leaves 01.10.
+  std::array<uint8_t, 2> revision = {0x01, 0x10};
   std::string part_number = "Z8F6423FT020SC";  // NUL-padded to 20 bytes
   int busy_reads = 3;               // status reads that still see an erase
   bool busy_forever = false;        // an erase never ends
@@ -67,27 +102,59 @@ struct ChipOptions {
 
 enum class FlashState { locked, first_key, unlocked, erasing };
 
+// An interrupt request raised at a fixed period of chip time: a test's
+// stand-in for a peripheral until the peripherals are modelled.
+struct TimedRequest {
+  int source = -1;        // raise_interrupt's numbering; -1: none
+  uint64_t period = 0;    // system clocks
+  uint64_t next = 0;      // chip time of the next request
+};
+
 struct OcdChip {
   ChipOptions options;
   std::array<uint8_t, flash_size> flash{};  // erased: all FFh
   std::array<uint8_t, page_size> info{};    // information area
-  std::array<uint8_t, 4096> regs{};         // register file
+  ez8::Cpu cpu;                             // register file, PC, chip time
   bool synced = false;                      // autobaud byte seen
   uint8_t control = 0;                      // OCD control register
-  uint16_t pc = 0;
+  int reset_reads = 0;                      // control reads that still see the reset
+  bool looping = false;                     // the CPU loops on a BRK
+  bool at_breakpoint = false;               // a BRK stopped the CPU
+  uint16_t runtime = 0;                     // runtime counter while stopped
+  uint64_t run_started = 0;                 // chip time the CPU last started
+  std::string to_host;                      // bytes the chip sends unasked
+  TimedRequest timed_request;
   FlashState flash_state = FlashState::locked;
   uint8_t busy_status = 0;                  // status while erasing
   int busy_left = 0;                        // status reads left while erasing
   bool flash_changed = false;               // set on every change; clear it
   // The frame being received.
   uint8_t command = 0;
-  std::array<uint8_t, 4> header{};
+  std::array<uint8_t, 5> header{};
   int header_have = 0;                      // -1: between frames
   uint32_t data_left = 0;                   // data bytes still to come
   uint32_t address = 0;                     // next data address
 };
 
+// A chip fresh from its power-on reset, not in debug mode: its CPU runs the
+// program in flash from the reset vector once time passes.
 OcdChip make_chip(const ChipOptions& options);
+
+// Points the CPU at this chip's flash and flash controller. The chip is
+// plain data that tests and the adapter copy; every entry point of the
+// model calls this first, so a copy works on its own state.
+void wire(OcdChip& chip);
+
+// The chip's reset, one for every cause: the registers with a reset value
+// take it (the CPU's and the interrupt controller's, the flash controller
+// locked with page select and frequency 0), PC is loaded from the vector at
+// 0002h; RAM and flash keep their contents. The debugger is not reset by its
+// own reset bit, so a chip in debug mode stays stopped at the reset vector;
+// the reset pin (the board's reset key) and power-on end debug mode
+// (product specification, On-Chip Debugger, "Exiting DEBUG Mode").
+enum class ResetCause { debugger, pin };
+void reset_chip(OcdChip& chip, ResetCause cause);
+
 // Every answer byte the chip sends after receiving b.
 std::string chip_on_byte(OcdChip& chip, uint8_t b);
 bool between_frames(const OcdChip& chip);

@@ -29,6 +29,17 @@ std::string parse_fault(std::string_view kind, Options& o) {
   return "";
 }
 
+// SOURCE:PERIOD, the request raised every PERIOD system clocks.
+std::string parse_interrupt(std::string_view value, Options& o) {
+  uint64_t source = 0, period = 0;
+  size_t colon = value.find(':');
+  if (colon == value.npos || !read_uint(value.substr(0, colon), 23, source) ||
+      !read_uint(value.substr(colon + 1), UINT64_MAX / 2, period) || period == 0)
+    return "--interrupt takes SOURCE:PERIOD, a request 0-23 and a period in clocks";
+  o.timed_request = {static_cast<int>(source), period, period};
+  return "";
+}
+
 std::string parse_value(std::string_view name, std::string_view value, Options& o) {
   uint64_t n = 0;
   if (name == "--mode") {
@@ -54,8 +65,16 @@ std::string parse_value(std::string_view name, std::string_view value, Options& 
     o.chip.unlocked_status = static_cast<uint8_t>(value[0] - '0');
   } else if (name == "--revision") {
     if (value.size() != 4 || !read_uint(value, 0xFFFF, n, 16))
-      return "--revision takes four hex digits, e.g. 0100";
+      return "--revision takes four hex digits, e.g. 0110";
     o.chip.revision = {static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n & 0xFF)};
+  } else if (name == "--clock") {
+    if (!read_uint(value, 1'000'000'000, n) || n < 1000) return "--clock takes a frequency in Hz, e.g. 20000000";
+    o.clock_hz = n;
+  } else if (name == "--speed") {
+    if (value != "real" && value != "max") return "--speed takes real or max";
+    o.full_speed = value == "max";
+  } else if (name == "--interrupt") {
+    return parse_interrupt(value, o);
   } else if (name == "--part") {
     if (value.size() > part_number_size) return "--part takes at most 20 characters";
     o.chip.part_number = value;
@@ -110,10 +129,16 @@ const char* usage_text() {
       "  --baud RATE          send at this line rate (10 bits a byte)\n"
       "  --busy-reads N       status reads that still see an erase (default 3)\n"
       "  --unlocked-status S  flash status when unlocked: 3 (default) or 2\n"
-      "  --revision HHHH      debugger revision (default 0100)\n"
+      "  --revision HHHH      debugger revision (default 0110)\n"
       "  --part NAME          part number in the information area\n"
+      "  --clock HZ           the chip's clock (default 20000000)\n"
+      "  --speed real|max     run the program at the clock in real time (default)\n"
+      "                       or as fast as the host can\n"
+      "  --interrupt S:N      raise interrupt request S (0-23) every N clocks\n"
       "  --verbose            log frames on standard error\n"
       "  --help               this text\n"
+      "In ocd mode the chip runs the program in flash from reset; in a terminal\n"
+      "the keys r (reset), s (stop/run) and v (registers) work the board.\n"
       "Runs until interrupted (Ctrl+C) or terminated; removes its link on exit.\n"
       "A port another running board serves is refused (exit status 2).\n";
 }

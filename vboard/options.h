@@ -23,6 +23,9 @@ struct Options {
   ChipOptions chip;
   uint32_t baud = 0;       // 0: bytes go out as fast as the pty takes them
   bool verbose = false;
+  uint64_t clock_hz = 20'000'000;  // the chip's system clock
+  bool full_speed = false;         // --speed max: as fast as the host runs
+  TimedRequest timed_request;      // --interrupt SOURCE:PERIOD, for tests
 };
 
 // "" on success, else a one-line message about the first bad argument.

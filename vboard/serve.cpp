@@ -10,6 +10,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "vboard/chip_run.h"
+#include "vboard/chip_view.h"
 #include "vboard/flash_image.h"
 
 namespace vboard {
@@ -97,6 +99,8 @@ struct Run {
   int clients = 0;  // clients that have the port open
   Ns last_rx = 0;
   std::string frame_rx, frame_tx;  // for --verbose
+  Pacing pacing;
+  Ns status_at = 0;                // when the status line was last rewritten
 };
 
 void save(Run& run) {
@@ -187,6 +191,66 @@ void follow_clients(Run& run) {
   }
 }
 
+// The chip between bytes: its CPU runs up to now (paced) and what the chip
+// sends unasked goes out like an answer.
+bool chip_runs(const Run& run) { return run.adapter.mode == Mode::ocd; }
+
+void run_chip(Run& run, Ns now) {
+  if (!chip_runs(run)) return;
+  OcdChip& chip = run.adapter.chip;
+  uint64_t event = next_event(chip);
+  if (chip_idle(chip) && event == no_event) {
+    stand_still(run.pacing);
+    return;
+  }
+  uint64_t target = pace_target(run.pacing, chip.cpu.cycles, now);
+  if (run.pacing.full_speed && chip_idle(chip)) target = event;  // nothing to run until then
+  advance_chip(chip, target);
+  enqueue(run.out, take_output(run.adapter), now);
+  run.image_dirty |= !run.settings.image.empty() && chip.flash_changed;
+  chip.flash_changed = false;
+}
+
+// How long the chip lets the board wait: -1 while only the host can change it.
+Ns chip_wait(const Run& run, Ns now) {
+  if (!chip_runs(run)) return -1;
+  const OcdChip& chip = run.adapter.chip;
+  if (!chip_idle(chip)) return slice_wait(run.pacing, chip.cpu.cycles, now);
+  uint64_t event = next_event(chip);
+  if (event == no_event) return -1;
+  if (run.pacing.full_speed || !run.pacing.anchored) return 0;
+  return std::max<Ns>(0, wall_time_of(run.pacing, event) - now);
+}
+
+// The console's keys: r resets the chip (its reset pin), s stops or runs
+// the CPU (debug mode), v shows the registers.
+void on_keys(Run& run, const std::string& keys) {
+  BoardConsole& console = *run.settings.console;
+  OcdChip& chip = run.adapter.chip;
+  for (char key : keys) {
+    switch (key | 0x20) {
+      case 'r': reset_chip(chip, ResetCause::pin); break;
+      case 's': set_control(chip, chip.control ^ control_debug_mode); break;
+      case 'v': show_lines(console, registers_text(chip)); break;
+      default: break;
+    }
+  }
+}
+
+// The status line follows a change of state at once and a running PC five
+// times a second.
+void update_status(Run& run, Ns now) {
+  BoardConsole* console = run.settings.console;
+  if (!console || !console->active || !chip_runs(run)) return;
+  std::string text = status_text(run.adapter.chip);
+  auto state = [](const std::string& t) { return t.substr(0, t.find("  PC=")); };
+  if (state(text) == state(console->status) && now - run.status_at < 200 * ms) return;
+  show_status(*console, text);
+  run.status_at = now;
+}
+
+Ns earliest(Ns a, Ns b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+
 Ns wait_time(const Run& run, Ns now) {
   Ns wait = -1;
   // Wake a little early: the loop spins the rest (wait_until).
@@ -194,9 +258,9 @@ Ns wait_time(const Run& run, Ns now) {
     wait = std::max<Ns>(0, run.out.due - spin_time - now);
   if (run.image_dirty) {
     Ns idle = std::max<Ns>(0, run.last_rx + image_idle - now);
-    wait = wait < 0 ? idle : std::min(wait, idle);
+    wait = earliest(wait, idle);
   }
-  return wait;
+  return earliest(wait, chip_wait(run, now));
 }
 
 }  // namespace
@@ -206,28 +270,32 @@ std::string serve(PtyLine& line, Adapter& adapter, const ServeSettings& settings
   sigset_t wait_mask;
   sigprocmask(SIG_SETMASK, nullptr, &wait_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&wait_mask, sig);
-  Run run{line, adapter, settings, Outgoing{}, false, false, 0, 0, {}, {}};
+  Run run{line, adapter, settings, Outgoing{}, false, false, 0, 0, {}, {}, settings.pacing, 0};
   if (line.open_watch < 0) run.clients = 1;  // opens unseen: always serve
   if (settings.baud) run.out.period = 10'000'000'000 / settings.baud;
   char buf[4096];
   std::string failure;
   while (!stop) {
     Ns now = now_ns();
+    run_chip(run, now);
+    update_status(run, now);
     if (run.out.pending() && run.out.period && run.out.due > now && run.out.due - now < 2 * ms) {
       wait_until(run.out.due);
       now = now_ns();
     }
     if (!send_due(run.out, line.master, now)) { failure = std::strerror(errno); break; }
     if (run.closing && !run.out.pending()) { let_client_read(line, stop); break; }
-    pollfd fds[2] = {{line.master, 0, 0}, {line.open_watch, POLLIN, 0}};
+    int keys = settings.console ? console_fd(*settings.console) : -1;
+    pollfd fds[3] = {{line.master, 0, 0}, {line.open_watch, POLLIN, 0}, {keys, POLLIN, 0}};
     pollfd& p = fds[0];
     if (!run.closing && run.out.pending() < max_pending) p.events |= POLLIN;
     if (run.out.pending() && (run.out.period == 0 || now >= run.out.due)) p.events |= POLLOUT;
     Ns wait = wait_time(run, now);
     timespec ts = to_timespec(std::max<Ns>(0, wait));
-    ppoll(fds, line.open_watch >= 0 ? 2 : 1, wait < 0 ? nullptr : &ts, &wait_mask);
+    ppoll(fds, 3, wait < 0 ? nullptr : &ts, &wait_mask);
     if (stop) break;
     now = now_ns();
+    if (fds[2].revents) on_keys(run, read_keys(*settings.console));
     // Before any byte read now: the new client's bytes come after its open.
     if (fds[1].revents & POLLIN) follow_clients(run);
     if (p.revents & POLLIN) {

@@ -1,6 +1,7 @@
 // The board's run: bytes from the line go through the adapter, its answers
 // go back out (paced at the line rate when one is given), and the flash
-// image follows every change.
+// image follows every change. In ocd mode the chip's CPU runs between
+// bytes, paced to its clock, and the console's keys reset, stop and run it.
 #pragma once
 
 #include <csignal>
@@ -8,6 +9,8 @@
 #include <string>
 
 #include "vboard/adapter.h"
+#include "vboard/board_console.h"
+#include "vboard/pacing.h"
 #include "vboard/pty_link.h"
 
 namespace vboard {
@@ -16,6 +19,8 @@ struct ServeSettings {
   uint32_t baud = 0;       // 0: unpaced
   std::string image;       // "" for none
   bool verbose = false;
+  Pacing pacing;           // the chip's clock against wall time (ocd mode)
+  BoardConsole* console = nullptr;  // keys and status line; null or inactive: none
 };
 
 // Serves until stop becomes non-zero or the adapter hangs up. stop is set by

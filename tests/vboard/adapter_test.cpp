@@ -25,7 +25,7 @@ const std::string session = "\x80\x00\x04\x80\x0B\x10\x00\x00\x02"s;
 TEST(Adapter, EchoesEveryByteBeforeTheChipsAnswer) {
   Adapter a = make_adapter(Mode::ocd, {}, "");
   EXPECT_EQ(feed(a, "\x80"s), "\x80"s);
-  EXPECT_EQ(feed(a, "\x00"s), "\x00\x01\x00"s);
+  EXPECT_EQ(feed(a, "\x00"s), "\x00\x01\x10"s);
   EXPECT_EQ(feed(a, "\x04\x80\x0B\x10\x00\x00\x02"s), "\x04\x80\x0B\x10\x00\x00\x02\xFF\xFF"s);
   EXPECT_EQ(a.received, session.size());
 }
@@ -38,11 +38,11 @@ TEST(Adapter, FaultsShapeWhatComesBack) {
   mute.mute_after = 2;
   hangup.hangup_after = 4;
   const std::vector<Case> cases = {
-      {"none", {}, "\x80\x00\x01\x00\x04\x80\x0B\x10\x00\x00\x02\xFF\xFF"s},
+      {"none", {}, "\x80\x00\x01\x10\x04\x80\x0B\x10\x00\x00\x02\xFF\xFF"s},
       {"no-adapter", no_adapter, ""},
       {"no-chip", no_chip, session},
-      {"mute-after=2", mute, "\x80\x00\x01\x00"s},
-      {"hangup-after=4", hangup, "\x80\x00\x01\x00\x04\x80"s},
+      {"mute-after=2", mute, "\x80\x00\x01\x10"s},
+      {"hangup-after=4", hangup, "\x80\x00\x01\x10\x04\x80"s},
   };
   for (const Case& c : cases) {
     Adapter a = make_adapter(Mode::ocd, {}, "", c.faults);

@@ -7,42 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/vboard/chip_frames.h"
+
 namespace vboard {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace testing;
 
-std::string bytes(const Bytes& b) { return std::string(b.begin(), b.end()); }
-
-// Feeds a whole frame; answers may only follow its last byte.
-std::string frame(OcdChip& chip, const Bytes& b) {
-  for (size_t i = 0; i + 1 < b.size(); ++i) {
-    std::string early = chip_on_byte(chip, b[i]);
-    EXPECT_EQ(early, "") << "answer before the frame's end, byte " << i;
-  }
-  std::string answer = chip_on_byte(chip, b.back());
-  EXPECT_TRUE(between_frames(chip));
-  return answer;
-}
-
-OcdChip synced_chip(const ChipOptions& options = {}) {
-  OcdChip chip = make_chip(options);
-  chip_on_byte(chip, 0x80);
-  return chip;
-}
-
-OcdChip debug_chip(const ChipOptions& options = {}) {
-  OcdChip chip = synced_chip(options);
-  frame(chip, {0x04, 0x80});
-  return chip;
-}
-
-void write_reg(OcdChip& chip, uint8_t low, uint8_t v) { frame(chip, {0x08, 0x0F, low, 0x01, v}); }
+void write_flash(OcdChip& chip, uint8_t low, uint8_t v) { write_reg(chip, uint16_t(0xF00 | low), v); }
 uint8_t status(OcdChip& chip) { return frame(chip, {0x09, 0x0F, 0xF8, 0x01}).at(0); }
 void unlock(OcdChip& chip) {
-  write_reg(chip, 0xF8, 0x00);
-  write_reg(chip, 0xF8, 0x73);
-  write_reg(chip, 0xF8, 0x8C);
+  write_flash(chip, 0xF8, 0x00);
+  write_flash(chip, 0xF8, 0x73);
+  write_flash(chip, 0xF8, 0x8C);
 }
 void program(OcdChip& chip, uint16_t address, const Bytes& data) {
   Bytes f = {0x0A, uint8_t(address >> 8), uint8_t(address), 0x00, uint8_t(data.size())};
@@ -57,12 +34,12 @@ std::string read(OcdChip& chip, uint16_t address, uint16_t size) {
 TEST(OcdFrames, EachFrameIsParsedByItsFormat) {
   struct Case { Bytes frame; Bytes answer; };
   const std::vector<Case> cases = {
-      {{0x00}, {0x01, 0x00}},                             // revision
+      {{0x00}, {0x01, 0x10}},                             // revision
       {{0x02}, {0x80}},                                   // status: debug mode
       {{0x03}, {0x00, 0x00}},                             // runtime counter
       {{0x05}, {0x80}},                                   // control
       {{0x06, 0x12, 0x34}, {}},                           // write PC
-      {{0x07}, {0x00, 0x00}},                             // read PC
+      {{0x07}, {0xFF, 0xFF}},                             // PC: the erased reset vector                             // read PC
       {{0x08, 0x0F, 0xFA, 0x02, 0x0F, 0xA0}, {}},         // write 2 registers
       {{0x09, 0x0F, 0xF9, 0x01}, {0x00}},                 // read register
       {{0x0A, 0x20, 0x00, 0x00, 0x02, 0x12, 0x34}, {}},   // write memory, locked
@@ -72,12 +49,15 @@ TEST(OcdFrames, EachFrameIsParsedByItsFormat) {
       {{0x0E}, {0xFF, 0xFF}},                             // CRC of an erased chip
       {{0x10}, {}},                                       // step
       {{0x11, 0xAB}, {}},                                 // stuff
+      {{0x12, 0x0F}, {}},                                 // execute NOP
+      {{0x12, 0xE6, 0x20, 0x55}, {}},                     // execute LD 20h,#55h
+      {{0x12, 0x1F, 0x70, 0x42}, {}},                     // execute PUSH #42h (1Fh page)
   };
   for (const Case& c : cases) {
     OcdChip chip = debug_chip();
     EXPECT_EQ(frame(chip, c.frame), bytes(c.answer)) << "command " << int(c.frame[0]);
     // The next byte starts a new frame: nothing was left over or missing.
-    EXPECT_EQ(frame(chip, {0x00}), bytes({0x01, 0x00})) << "command " << int(c.frame[0]);
+    EXPECT_EQ(frame(chip, {0x00}), bytes({0x01, 0x10})) << "command " << int(c.frame[0]);
   }
 }
 
@@ -87,8 +67,8 @@ TEST(OcdFrames, RegistersAndCountsWrapAndZeroMeansFull) {
   EXPECT_EQ(frame(chip, {0x07}), bytes({0x12, 0x34}));
   frame(chip, {0x08, 0x0F, 0xFA, 0x02, 0x0F, 0xA0});  // frequency 4000 kHz
   EXPECT_EQ(frame(chip, {0x09, 0x0F, 0xFA, 0x02}), bytes({0x0F, 0xA0}));
-  EXPECT_EQ(chip.regs[reg_freq_high], 0x0F);
-  EXPECT_EQ(chip.regs[reg_freq_low], 0xA0);
+  EXPECT_EQ(chip.cpu.regs[reg_freq_high], 0x0F);
+  EXPECT_EQ(chip.cpu.regs[reg_freq_low], 0xA0);
   // Only the low nibble of the high address byte counts; count 0 is 256.
   Bytes f = {0x08, 0xF1, 0x00, 0x00};
   for (int i = 0; i < 256; ++i) f.push_back(uint8_t(i));
@@ -96,7 +76,7 @@ TEST(OcdFrames, RegistersAndCountsWrapAndZeroMeansFull) {
   std::string back = frame(chip, {0x09, 0x01, 0x00, 0x00});
   ASSERT_EQ(back.size(), 256u);
   EXPECT_EQ(uint8_t(back[255]), 255);
-  EXPECT_EQ(chip.regs[0x1FF], 255);
+  EXPECT_EQ(chip.cpu.regs[0x1FF], 255);
   // Size 0000h is 65536 bytes, and the address wraps past FFFFh.
   chip.flash[0] = 0x5A;
   std::string all = read(chip, 0x0001, 0x0000);
@@ -110,7 +90,7 @@ TEST(OcdFrames, SyncComesFirstAndStray80IsIgnoredOnlyBetweenFrames) {
   EXPECT_EQ(chip_on_byte(chip, 0x80), "");
   EXPECT_EQ(chip_on_byte(chip, 0x80), "");  // stray sync
   EXPECT_TRUE(between_frames(chip));
-  EXPECT_EQ(frame(chip, {0x00}), bytes({0x01, 0x00}));
+  EXPECT_EQ(frame(chip, {0x00}), bytes({0x01, 0x10}));
   frame(chip, {0x04, 0x80});  // 80h as a frame's data byte is data
   EXPECT_TRUE(debug_mode(chip));
   unlock(chip);
@@ -120,11 +100,11 @@ TEST(OcdFrames, SyncComesFirstAndStray80IsIgnoredOnlyBetweenFrames) {
 
 TEST(OcdFrames, UnknownCommandBytesAreIgnored) {
   OcdChip chip = debug_chip();
-  for (uint8_t b : {0x01, 0x0F, 0x12, 0x13, 0x7F, 0xFF}) {
+  for (uint8_t b : {0x01, 0x0F, 0x13, 0x7F, 0xF2, 0xF4, 0xFF}) {
     EXPECT_EQ(chip_on_byte(chip, b), "") << int(b);
     EXPECT_TRUE(between_frames(chip)) << int(b);
   }
-  EXPECT_EQ(frame(chip, {0x00}), bytes({0x01, 0x00}));
+  EXPECT_EQ(frame(chip, {0x00}), bytes({0x01, 0x10}));
 }
 
 TEST(OcdFrames, OutsideDebugModeOnlyTheOcdRegistersAct) {
@@ -148,9 +128,63 @@ TEST(OcdFrames, OutsideDebugModeOnlyTheOcdRegistersAct) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(frame(chip, c.frame), bytes(c.answer)) << "command " << int(c.frame[0]);
-  EXPECT_EQ(chip.regs[reg_freq_high], 0x00);  // the register write had no effect
+  EXPECT_EQ(chip.cpu.regs[reg_freq_high], 0x00);  // the register write had no effect
   frame(chip, {0x04, 0x80});
   EXPECT_EQ(frame(chip, {0x0B, 0x10, 0x00, 0x00, 0x01}), bytes({0x00}));
+}
+
+TEST(OcdFrames, MemorySizeQueryAnswers64KInDebugMode) {
+  OcdChip chip = debug_chip();
+  EXPECT_EQ(frame(chip, {0xF3, 0x84}), bytes({0x07}));
+  EXPECT_EQ(frame(chip, {0xF3, 0x85}), "");  // other sub-commands: nothing
+  EXPECT_EQ(frame(chip, {0x00}), bytes({0x01, 0x10}));
+  chip = synced_chip();
+  EXPECT_EQ(frame(chip, {0xF3, 0x84}), bytes({0xFF}));  // like every read outside
+}
+
+// The chip the maker's tools reset: flash controller set up and unlocked,
+// registers and PC changed, a reset vector in flash.
+OcdChip chip_before_reset() {
+  OcdChip chip = debug_chip();
+  unlock(chip);
+  program(chip, 0x0002, {0x12, 0x34});
+  write_flash(chip, 0xF9, 0x80);
+  frame(chip, {0x08, 0x0F, 0xFA, 0x02, 0x0F, 0xA0});
+  frame(chip, {0x08, 0x0F, 0xC0, 0x01, 0x21});  // IRQ0
+  frame(chip, {0x08, 0x0F, 0xCF, 0x01, 0x80});  // IRQCTL
+  frame(chip, {0x08, 0x0F, 0xFD, 0x01, 0xE0});  // RP
+  frame(chip, {0x08, 0x01, 0x23, 0x01, 0x5A});  // RAM
+  frame(chip, {0x06, 0x20, 0x00});
+  unlock(chip);
+  return chip;
+}
+
+TEST(OcdReset, ResetBitResetsTheChipAndClearsWhenDone) {
+  OcdChip chip = chip_before_reset();
+  EXPECT_EQ(frame(chip, {0x04, 0xC1}), "");  // debug mode, breakpoints, reset
+  EXPECT_EQ(frame(chip, {0x05}), bytes({0xC1}));  // the reset still runs
+  EXPECT_EQ(frame(chip, {0x05}), bytes({0xC0}));  // done; debug mode stays
+  EXPECT_EQ(frame(chip, {0x02}), bytes({0x80}));
+  EXPECT_EQ(frame(chip, {0x07}), bytes({0x12, 0x34}));  // PC from the vector
+  EXPECT_EQ(frame(chip, {0x09, 0x0F, 0xF8, 0x04}), bytes({0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(frame(chip, {0x09, 0x0F, 0xC0, 0x01}), bytes({0x00}));
+  EXPECT_EQ(frame(chip, {0x09, 0x0F, 0xCF, 0x01}), bytes({0x00}));
+  EXPECT_EQ(frame(chip, {0x09, 0x0F, 0xFD, 0x01}), bytes({0x00}));  // RP
+  EXPECT_EQ(frame(chip, {0x09, 0x01, 0x23, 0x01}), bytes({0x5A}));  // RAM kept
+  program(chip, 0x3000, {0x00});  // the flash controller is locked
+  EXPECT_EQ(chip.flash[0x3000], 0xFF);
+  EXPECT_EQ(read(chip, 0xFE40, 2), bytes({0xFF, 0xFF}));  // main memory mapped again
+}
+
+TEST(OcdReset, ResetOutsideDebugModeLeavesItOff) {
+  OcdChip chip = chip_before_reset();
+  frame(chip, {0x04, 0x01});
+  EXPECT_EQ(frame(chip, {0x05}), bytes({0x01}));
+  EXPECT_EQ(frame(chip, {0x05}), bytes({0x00}));
+  EXPECT_EQ(frame(chip, {0x02}), bytes({0x00}));
+  frame(chip, {0x04, 0x80});
+  EXPECT_EQ(frame(chip, {0x07}), bytes({0x12, 0x34}));
+  EXPECT_EQ(status(chip), 0x00);
 }
 
 TEST(FlashController, StatusFollowsTheUnlockSequence) {
@@ -168,7 +202,7 @@ TEST(FlashController, StatusFollowsTheUnlockSequence) {
   };
   for (const Case& c : cases) {
     OcdChip chip = debug_chip();
-    for (uint8_t v : c.writes) write_reg(chip, 0xF8, v);
+    for (uint8_t v : c.writes) write_flash(chip, 0xF8, v);
     EXPECT_EQ(status(chip), c.status) << "after " << c.writes.size() << " writes";
   }
   ChipOptions older;
@@ -191,7 +225,7 @@ TEST(FlashController, ProgrammingOnlyWhileUnlockedAndOnlyClearsBits) {
   chip.flash_changed = false;
   program(chip, 0x1000, {0xFF});  // nothing changes: nothing to save
   EXPECT_FALSE(chip.flash_changed);
-  write_reg(chip, 0xF8, 0x00);
+  write_flash(chip, 0xF8, 0x00);
   program(chip, 0x1003, {0x00});
   EXPECT_EQ(chip.flash[0x1003], 0xFF);
 }
@@ -199,12 +233,12 @@ TEST(FlashController, ProgrammingOnlyWhileUnlockedAndOnlyClearsBits) {
 TEST(FlashController, PageEraseIsBusyThenLocksAgain) {
   OcdChip chip = debug_chip();
   chip.flash.fill(0x00);
-  write_reg(chip, 0xF9, 0x08);
-  write_reg(chip, 0xF8, 0x95);  // locked: no erase
+  write_flash(chip, 0xF9, 0x08);
+  write_flash(chip, 0xF8, 0x95);  // locked: no erase
   EXPECT_EQ(chip.flash[0x1000], 0x00);
   unlock(chip);
-  write_reg(chip, 0xF9, 0x08);
-  write_reg(chip, 0xF8, 0x95);
+  write_flash(chip, 0xF9, 0x08);
+  write_flash(chip, 0xF8, 0x95);
   EXPECT_TRUE(chip.flash_changed);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(status(chip), 0x10) << "read " << i;
   EXPECT_EQ(status(chip), 0x00);
@@ -214,7 +248,7 @@ TEST(FlashController, PageEraseIsBusyThenLocksAgain) {
   program(chip, 0x1000, {0x12});  // locked again after the erase
   EXPECT_EQ(chip.flash[0x1000], 0xFF);
   unlock(chip);
-  write_reg(chip, 0xF8, 0x63);  // mass erase
+  write_flash(chip, 0xF8, 0x63);  // mass erase
   EXPECT_EQ(status(chip), 0x20);
   EXPECT_EQ(chip.flash[0x0000], 0xFF);
 }
@@ -224,15 +258,15 @@ TEST(FlashController, BusyReadsAreConfigurableOrEndless) {
   quick.busy_reads = 0;
   OcdChip chip = debug_chip(quick);
   unlock(chip);
-  write_reg(chip, 0xF8, 0x95);
+  write_flash(chip, 0xF8, 0x95);
   EXPECT_EQ(status(chip), 0x00);
   ChipOptions stuck;
   stuck.busy_forever = true;
   chip = debug_chip(stuck);
   unlock(chip);
-  write_reg(chip, 0xF8, 0x95);
+  write_flash(chip, 0xF8, 0x95);
   for (int i = 0; i < 50; ++i) ASSERT_EQ(status(chip), 0x10);
-  write_reg(chip, 0xF8, 0x00);  // a busy controller does not listen
+  write_flash(chip, 0xF8, 0x00);  // a busy controller does not listen
   EXPECT_EQ(status(chip), 0x10);
 }
 
@@ -240,21 +274,21 @@ TEST(InformationArea, MappedOverTheTopPageByPageSelectBit7) {
   OcdChip chip = debug_chip();
   unlock(chip);
   program(chip, 0xFE40, {0x00});
-  write_reg(chip, 0xF9, 0x80);
+  write_flash(chip, 0xF9, 0x80);
   const char name[20] = "Z8F6423FT020SC";
   EXPECT_EQ(read(chip, 0xFE40, 20), std::string(name, 20));
   EXPECT_EQ(read(chip, 0xFDFF, 2), bytes({0xFF, 0xFF}));  // FE00h: info, not flash
   unlock(chip);
   program(chip, 0xFE41, {0x00});  // the info area is not programmed
-  write_reg(chip, 0xF8, 0x95);    // nor erased: page select says info
+  write_flash(chip, 0xF8, 0x95);    // nor erased: page select says info
   EXPECT_EQ(status(chip), 0x10);
   EXPECT_EQ(read(chip, 0xFE40, 2), "Z8");
-  write_reg(chip, 0xF9, 0x7F);
+  write_flash(chip, 0xF9, 0x7F);
   EXPECT_EQ(read(chip, 0xFE40, 2), bytes({0x00, 0xFF}));  // the flash underneath
   ChipOptions other;
   other.part_number = "Z8F6421PM020SC";
   chip = debug_chip(other);
-  write_reg(chip, 0xF9, 0x80);
+  write_flash(chip, 0xF9, 0x80);
   EXPECT_EQ(read(chip, 0xFE40, 15), std::string("Z8F6421PM020SC\0", 15));
 }
 
@@ -264,13 +298,13 @@ TEST(InformationArea, BeginsAtFE00) {
   OcdChip chip = debug_chip();
   unlock(chip);
   program(chip, 0xFE00, {0xF0});  // the flash underneath, before mapping
-  write_reg(chip, 0xF9, 0x80);
+  write_flash(chip, 0xF9, 0x80);
   EXPECT_EQ(read(chip, 0xFDFF, 2), bytes({0xFF, 0xFF}));  // FE00h: the area's FFh
   unlock(chip);
   program(chip, 0xFDFE, {0x00, 0x00, 0x0F});
   EXPECT_EQ(read(chip, 0xFDFE, 3), bytes({0x00, 0x00, 0xFF}));
   EXPECT_EQ(chip.info[0], 0xFF);
-  write_reg(chip, 0xF9, 0x7F);
+  write_flash(chip, 0xF9, 0x7F);
   EXPECT_EQ(read(chip, 0xFDFE, 3), bytes({0x00, 0x00, 0xF0}));  // FE00h was not programmed
 }
 
@@ -282,7 +316,7 @@ TEST(ProgramCrc, IsTheX25Crc) {
   EXPECT_EQ(frame(chip, {0x0E}), bytes({0xFF, 0xFF}));  // erased chip
   unlock(chip);
   program(chip, 0x1000, {0x0F, 0x8B, 0xFD});
-  write_reg(chip, 0xF9, 0x80);  // the info area is not part of it
+  write_flash(chip, 0xF9, 0x80);  // the info area is not part of it
   EXPECT_EQ(frame(chip, {0x0E}), bytes({0x6C, 0xAD}));  // high byte first
 }
 

@@ -13,7 +13,8 @@ TEST(Options, ReadsEveryOption) {
                            "--fault", "no-chip", "--fault=mute-after=7", "--fault",
                            "hangup-after=9", "--fault", "busy", "--baud", "19200",
                            "--busy-reads", "0", "--unlocked-status", "2", "--revision",
-                           "0A1B", "--part", "Z8F6421", "--verbose"},
+                           "0A1B", "--part", "Z8F6421", "--verbose", "--clock", "8000000",
+                           "--speed", "max", "--interrupt", "5:2000"},
                           o),
             "");
   EXPECT_EQ(o.mode, Mode::ocd);
@@ -32,6 +33,10 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(o.chip.revision[1], 0x1B);
   EXPECT_EQ(o.chip.part_number, "Z8F6421");
   EXPECT_TRUE(o.verbose);
+  EXPECT_EQ(o.clock_hz, 8000000u);
+  EXPECT_TRUE(o.full_speed);
+  EXPECT_EQ(o.timed_request.source, 5);
+  EXPECT_EQ(o.timed_request.period, 2000u);
   Options b;
   ASSERT_EQ(parse_options({"--mode", "board", "--port", "12", "--reply", "r.txt"}, b), "");
   EXPECT_EQ(b.mode, Mode::board);
@@ -54,6 +59,11 @@ TEST(Options, RefusesWhatItCannotServe) {
       {"--mode", "board", "--port", "3", "--image", "i.bin"},
       {"--mode", "ocd", "--port", "3", "--image"},
       {"--mode", "ocd", "--port", "3", "stray"},
+      {"--mode", "ocd", "--port", "3", "--clock", "0"},
+      {"--mode", "ocd", "--port", "3", "--speed", "fast"},
+      {"--mode", "ocd", "--port", "3", "--interrupt", "24:100"},
+      {"--mode", "ocd", "--port", "3", "--interrupt", "5:0"},
+      {"--mode", "ocd", "--port", "3", "--interrupt", "5"},
   };
   for (const auto& args : bad) {
     Options o;

@@ -20,6 +20,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "vboard/flash_image.h"
+#include "vboard/ocd_chip.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,6 +163,13 @@ int saves_of(int watch, const std::string& name) {
 }
 
 const std::string sync_and_debug = "\x80\x04\x80"s;
+
+// A board's new flash: erased but for the board's start-up.
+std::string new_flash() {
+  std::string flash(vboard::flash_size, '\xFF');
+  vboard::install_startup(std::span(reinterpret_cast<uint8_t*>(flash.data()), flash.size()));
+  return flash;
+}
 const std::string unlock = "\x08\x0F\xF8\x01\x00\x08\x0F\xF8\x01\x73\x08\x0F\xF8\x01\x8C"s;
 
 TEST(VboardProgram, ServesTheChipAndKeepsItsFlashInTheImage) {
@@ -170,13 +180,13 @@ TEST(VboardProgram, ServesTheChipAndKeepsItsFlashInTheImage) {
     ASSERT_TRUE(board.ready());
     EXPECT_NE(board.line.find("COM3 -> /dev/pts/"), std::string::npos) << board.line;
     EXPECT_NE(board.line.find("(ocd mode)"), std::string::npos) << board.line;
-    EXPECT_EQ(slurp(image), std::string(65536, '\xFF'));
+    EXPECT_EQ(slurp(image), new_flash());
     int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(inotify_add_watch(watch, dir.path.c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
     {
       Port port(dir.file("COM3"));
       ASSERT_GE(port.fd, 0);
-      EXPECT_EQ(port.exchange("\x80\x00"s, 2), "\x80\x00\x01\x00"s);
+      EXPECT_EQ(port.exchange("\x80\x00"s, 2), "\x80\x00\x01\x10"s);
       port.exchange("\x04\x80"s + unlock);
       std::string write = "\x0A\x10\x00\x00\x03\x0F\x8B\xFD"s;
       EXPECT_EQ(port.exchange(write), write);
@@ -197,7 +207,10 @@ TEST(VboardProgram, ServesTheChipAndKeepsItsFlashInTheImage) {
   Board restarted({"--mode", "ocd", "--port", "3", "--dir", dir.path, "--image", image});
   ASSERT_TRUE(restarted.ready());
   Port port(dir.file("COM3"));
-  EXPECT_EQ(port.exchange(sync_and_debug + "\x0E"s, 2), sync_and_debug + "\x0E\x6C\xAD"s);
+  std::string flash = new_flash().replace(0x1000, 3, "\x0F\x8B\xFD");
+  uint16_t crc = vboard::program_crc({reinterpret_cast<const uint8_t*>(flash.data()), flash.size()});
+  EXPECT_EQ(port.exchange(sync_and_debug + "\x0E"s, 2),
+            sync_and_debug + "\x0E"s + char(crc >> 8) + char(crc & 0xFF));
   kill(restarted.pid, SIGINT);
   EXPECT_EQ(restarted.wait_exit(), 0);
 }
@@ -236,7 +249,7 @@ TEST(VboardProgram, ASecondBoardLeavesARunningBoardsPortAlone) {
   EXPECT_EQ(std::count(says.begin(), says.end(), '\n'), 1) << says;
   EXPECT_EQ(fs::read_symlink(dir.file("COM3")).string(), first_pty);
   Port port(dir.file("COM3"));
-  EXPECT_EQ(port.exchange("\x80\x00"s, 2), "\x80\x00\x01\x00"s) << "the first board still serves";
+  EXPECT_EQ(port.exchange("\x80\x00"s, 2), "\x80\x00\x01\x10"s) << "the first board still serves";
 
   kill(first.pid, SIGKILL);  // gone without a word: its link stays behind
   EXPECT_EQ(first.wait_exit(), 128 + SIGKILL);
@@ -311,7 +324,7 @@ TEST(VboardProgram, WhatAClientLeftUnreadNeverReachesTheNext) {
   int waiting = -1;
   EXPECT_EQ(ioctl(second.fd, FIONREAD, &waiting), 0);
   EXPECT_EQ(waiting, 0);
-  EXPECT_EQ(second.exchange("\x80\x00"s, 2), "\x80\x00\x01\x00"s);
+  EXPECT_EQ(second.exchange("\x80\x00"s, 2), "\x80\x00\x01\x10"s);
 }
 
 TEST(VboardProgram, HangupFaultClosesTheLineAndEnds) {
@@ -319,7 +332,7 @@ TEST(VboardProgram, HangupFaultClosesTheLineAndEnds) {
   Board board({"--mode", "ocd", "--port", "6", "--dir", dir.path, "--fault", "hangup-after=2"});
   ASSERT_TRUE(board.ready());
   Port port(dir.file("COM6"));
-  EXPECT_EQ(port.exchange("\x80\x00"s, 2), "\x80\x00\x01\x00"s);
+  EXPECT_EQ(port.exchange("\x80\x00"s, 2), "\x80\x00\x01\x10"s);
   EXPECT_EQ(board.wait_exit(), 0);
   char b;
   EXPECT_LE(read(port.fd, &b, 1), 0);  // the line is gone

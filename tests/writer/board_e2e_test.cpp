@@ -55,7 +55,7 @@ TEST(WriterOnBoard, ConnectsShowsTheHelpAndQuits) {
   EXPECT_EQ(w.program.wait_exit(), 0);
   std::string screen = w.screen();
   EXPECT_THAT(screen, HasSubstr("---------------\n TIBEL! Ver2.0 \n---------------\n"));
-  EXPECT_THAT(screen, HasSubstr("COM Port number?(1-99)3\nOCD Revision=01.00\n"
+  EXPECT_THAT(screen, HasSubstr("COM Port number?(1-99)3\nOCD Revision=01.10\n"
                                 "Connected to Z8F6423FT020SC"));
   EXPECT_THAT(screen, HasSubstr("\nReady\n#x\n r = (R)ead\n w = (W)rire\n e = (E)rase\n"
                                 " c = (C)RC\n q = (Q)uit\n\nReady\n#q\n"));

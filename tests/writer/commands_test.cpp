@@ -24,7 +24,7 @@ size_t count_of(const std::string& text, const std::string& part) {
 TEST(Connect, ShowsRevisionAndPartNameAndMapsMainMemoryBack) {
   Bench b;
   ASSERT_TRUE(tibel::connect(b.session));
-  EXPECT_EQ(b.user.screen, std::string("OCD Revision=01.00\r\nConnected to Z8F6423FT020SC") +
+  EXPECT_EQ(b.user.screen, std::string("OCD Revision=01.10\r\nConnected to Z8F6423FT020SC") +
                                std::string(6, '\0') + "\r\n\r\n");
   EXPECT_EQ(b.board.take_sent(),
             "80 00 04 80 08 0F F9 01 80 0B FE 40 00 14 08 0F F9 01 00 "
@@ -44,7 +44,7 @@ TEST(Connect, TheBreakEndsWhatAnEarlierSessionLeftRunning) {
     b.board.on_byte(byte);
   b.board.due.clear();
   ASSERT_TRUE(tibel::connect(b.session));
-  EXPECT_THAT(b.user.screen, HasSubstr("OCD Revision=01.00\r\nConnected to Z8F6423FT020SC"));
+  EXPECT_THAT(b.user.screen, HasSubstr("OCD Revision=01.10\r\nConnected to Z8F6423FT020SC"));
   EXPECT_EQ(b.board.chip.flash[0x2000], 0x5A);
   for (int i = 1; i < 256; ++i) ASSERT_EQ(b.board.chip.flash[0x2000 + i], 0xFF) << i;
 }

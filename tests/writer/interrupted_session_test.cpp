@@ -130,7 +130,7 @@ void run_case(const Case& c) {
   EXPECT_TRUE(flash == expected) << c.name << ": flash changed outside the interrupted write";
 
   std::string screen = next.screen();
-  EXPECT_THAT(screen, HasSubstr("COM Port number?(1-99)3\nOCD Revision=01.00\n"
+  EXPECT_THAT(screen, HasSubstr("COM Port number?(1-99)3\nOCD Revision=01.10\n"
                                 "Connected to Z8F6423FT020SC"))
       << c.name << "\n" << screen;
   EXPECT_THAT(screen, HasSubstr("\n1000:00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F \n"))

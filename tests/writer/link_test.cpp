@@ -120,5 +120,5 @@ TEST(LinkFaults, ClearingAFaultDropsLateBytesAndTheLinkWorksAgain) {
   EXPECT_FALSE(b.link.failed());
   EXPECT_EQ(b.board.take_sent(), "00");
   EXPECT_EQ(r.high, 0x01);
-  EXPECT_EQ(r.low, 0x00);
+  EXPECT_EQ(r.low, 0x10);
 }

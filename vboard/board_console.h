@@ -1,0 +1,37 @@
+// vboard's own console while it runs in the foreground of a terminal: single
+// keys without Enter (Ctrl+C still ends the board) and one status line that
+// is rewritten in place. Anything else (stdin or stdout not a terminal, the
+// board started in the background) leaves the console off, and the board
+// runs exactly as without it.
+//
+// The terminal settings are restored by close_console(), which the program
+// calls on every way out; SIGINT and friends only set the stop flag, so the
+// program always gets there.
+#pragma once
+
+#include <string>
+#include <termios.h>
+
+namespace vboard {
+
+struct BoardConsole {
+  bool active = false;
+  termios saved{};
+  std::string status;   // the status line as last shown
+  bool status_shown = false;
+};
+
+// Takes the console if it is a foreground terminal. Returns whether it did.
+bool open_console(BoardConsole& console);
+void close_console(BoardConsole& console);
+// The descriptor to wait on for keys, -1 when the console is off.
+int console_fd(const BoardConsole& console);
+// The keys typed since the last call (empty when none). A console that
+// fails (the terminal went away) turns itself off.
+std::string read_keys(BoardConsole& console);
+// Rewrites the status line when its text changed.
+void show_status(BoardConsole& console, const std::string& text);
+// Prints lines above the status line, which then follows them.
+void show_lines(BoardConsole& console, const std::string& text);
+
+}  // namespace vboard

@@ -1,0 +1,50 @@
+// Texts of the chip's state for the board's console.
+#include "vboard/chip_view.h"
+
+#include <cstdio>
+
+#include "vboard/chip_run.h"
+
+namespace vboard {
+namespace {
+
+const char* state_name(ChipState state) {
+  switch (state) {
+    case ChipState::running: return "running";
+    case ChipState::halted: return "halted (HALT)";
+    case ChipState::stopped: return "stopped (STOP)";
+    case ChipState::debug: return "debug mode";
+    case ChipState::breakpoint: return "debug mode (breakpoint)";
+    case ChipState::looping: return "looping on a breakpoint";
+  }
+  return "";
+}
+
+std::string hex(unsigned v, int digits) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%0*X", digits, v);
+  return buf;
+}
+
+}  // namespace
+
+std::string status_text(const OcdChip& chip) {
+  return std::string(state_name(chip_state(chip))) + "  PC=" + hex(chip.cpu.pc, 4);
+}
+
+std::string registers_text(const OcdChip& chip) {
+  const auto& regs = chip.cpu.regs;
+  uint8_t rp = regs[ez8::reg_rp];
+  unsigned group = (rp & 0x0F) << 8 | (rp & 0xF0);  // working register R0's address
+  std::string line = "R0-R15 (" + hex(group, 3) + "h):";
+  for (unsigned r = 0; r < 16; ++r) line += " " + hex(regs[group + r], 2);
+  uint8_t flags = regs[ez8::reg_flags];
+  std::string letters;
+  const char* names = "CZSVDH";
+  for (int bit = 0; bit < 6; ++bit) letters += (flags & (0x80 >> bit)) ? names[bit] : '-';
+  unsigned sp = regs[ez8::reg_sph] << 8 | regs[ez8::reg_spl];
+  return line + "\nPC=" + hex(chip.cpu.pc, 4) + " RP=" + hex(rp, 2) + " SP=" + hex(sp, 4) +
+         " FLAGS=" + hex(flags, 2) + " " + letters + "\n";
+}
+
+}  // namespace vboard

@@ -1,0 +1,17 @@
+// What the board's console shows of the chip: one status line (the chip's
+// state and PC) and, on request, the working registers, RP, SP and FLAGS.
+#pragma once
+
+#include <string>
+
+#include "vboard/ocd_chip.h"
+
+namespace vboard {
+
+// e.g. "running  PC=1004", "debug mode (breakpoint)  PC=1010".
+std::string status_text(const OcdChip& chip);
+// Two lines: R0-R15 of the working register group RP selects, then PC, RP,
+// SP and FLAGS with its flag letters.
+std::string registers_text(const OcdChip& chip);
+
+}  // namespace vboard
