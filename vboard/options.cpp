@@ -72,6 +72,7 @@ std::string parse_options(const std::vector<std::string_view>& args, Options& o)
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") { o.help = true; return ""; }
+    if (arg == "--version") { o.version = true; return ""; }
     if (arg == "--verbose") { o.verbose = true; continue; }
     std::string_view name = arg, value;
     if (size_t eq = arg.find('='); arg.substr(0, 2) == "--" && eq != arg.npos) {
@@ -114,6 +115,7 @@ const char* usage_text() {
       "  --part NAME          part number in the information area\n"
       "  --verbose            log frames on standard error\n"
       "  --help               this text\n"
+      "  --version            the version\n"
       "Runs until interrupted (Ctrl+C) or terminated; removes its link on exit.\n";
 }
 
