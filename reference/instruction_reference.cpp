@@ -30,12 +30,16 @@ struct Form {
 
 std::string line_text(const std::string& label, const std::string& mnemonic,
                       const std::array<std::string, 3>& operands) {
-  std::string text = label.empty() ? mnemonic : label + " " + mnemonic;
-  std::string separator = " ";
+  // Appended piece by piece: GCC 12 misreads "a" + b joins (-Wrestrict).
+  std::string text = label;
+  if (!text.empty()) text += ' ';
+  text += mnemonic;
+  char separator = ' ';
   for (const std::string& operand : operands) {
     if (operand.empty()) break;
-    text += separator + operand;
-    separator = ",";
+    text += separator;
+    text += operand;
+    separator = ',';
   }
   return text;
 }
@@ -162,7 +166,8 @@ std::string section_text(const Assembly& table, const std::string& mnemonic, con
 
 Assembled assemble_line(std::string_view line, bool column_one) {
   auto a = std::make_unique<Assembly>();
-  std::string written = line.substr(0, 1) == ":" || column_one ? std::string(line) : " " + std::string(line);
+  std::string written(line);
+  if (!column_one && line.substr(0, 1) != ":") written.insert(0, 1, ' ');
   for (const std::string& text : {std::string(" ORG %1000"), written}) {
     mavek::Statement& s = a->lines.emplace_back();
     s.source_text = text;
