@@ -26,10 +26,10 @@ Role role_of_number(const mavek::InstructionRow& row, size_t operand) {
   return Role::reg;
 }
 
-// INCW and DECW work on a register pair, CALL @ jumps through one: people
-// write the pair there.
+// INCW, DECW and MULT work on a register pair, CALL @ jumps through one:
+// people write the pair there.
 bool takes_a_pair(const std::string& mnemonic) {
-  return mnemonic == "INCW" || mnemonic == "DECW" || mnemonic == "CALL";
+  return mnemonic == "INCW" || mnemonic == "DECW" || mnemonic == "MULT" || mnemonic == "CALL";
 }
 
 }  // namespace
