@@ -55,7 +55,7 @@ echo "ok  the package's mavek assembled BLINK.ASM from the scratch folder"
 
 if command -v lintian >/dev/null; then
   echo "lintian:"
-  lintian --no-tag-display-limit "$deb" | tee "$scratch/lintian.out" || true
+  lintian --display-info --tag-display-limit 0 "$deb" | tee "$scratch/lintian.out" || true
   ! grep -q '^E: ' "$scratch/lintian.out" || fail "lintian found errors"
   echo "ok  lintian found no error"
 else
