@@ -37,6 +37,9 @@ void write_listing(Assembly& a);           // listing.cpp
 void build_listing(Assembly& a);
 void report_totals(Assembly& a);
 void write_object_files(Assembly& a);      // object_files.cpp
+// After a stop: names the listing and object files of this source that an
+// earlier run left and this one did not replace (output_file.cpp).
+void report_files_not_replaced(const Assembly& a);
 
 // Operand readings (operands.cpp).
 uint8_t operand_kind(std::string_view text);

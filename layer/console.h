@@ -9,7 +9,8 @@
 //
 // On a terminal the console is raw while the program runs and is restored on
 // every way out. Bytes 80h-FFh printed to the console are shown as code page
-// 932 characters when the terminal's locale is UTF-8.
+// 932 characters when the locale is UTF-8. On Linux, console output that goes
+// to a file or pipe is plain text: the same characters, LF line ends.
 //
 // When stdin is not a terminal (scripts, tests): an answer is the next line
 // (LF ends it, a CR before the LF is dropped), shown after its prompt as if

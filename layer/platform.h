@@ -18,7 +18,7 @@ namespace layer::platform {
 struct ConsoleInfo {
   bool input_terminal = false;   // keys come from a terminal in raw mode
   bool output_terminal = false;  // output goes to a terminal
-  bool utf8 = false;             // the user's terminal shows and types UTF-8
+  bool utf8 = false;             // the locale's characters are UTF-8
 };
 
 // Makes the console raw (when stdin is a terminal) and installs the signal
@@ -27,8 +27,10 @@ const ConsoleInfo& console_start();
 // Puts the user's terminal settings back; safe to call more than once.
 void console_restore();
 
-// Shows bytes on the console: on a UTF-8 terminal code-page-932 bytes become
-// their UTF-8 characters; otherwise the bytes go out unchanged.
+// Shows bytes on the console: under a UTF-8 locale code-page-932 bytes become
+// their UTF-8 characters; otherwise the bytes go out unchanged. Linux: output
+// to a file or pipe also has its CR LF pairs written as LF (plain text);
+// Windows writes the bytes as a console would get them.
 void show(std::string_view bytes);
 // Writes bytes to the terminal without any conversion (control sequences).
 void show_raw(std::string_view bytes);

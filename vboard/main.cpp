@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
     std::fputs(vboard::usage_text(), stdout);
     return 0;
   }
+  if (o.version) {
+    std::puts("vboard (ez8tools) " EZ8_VERSION);
+    return 0;
+  }
   std::string reply, reason;
   if (o.mode == vboard::Mode::board && !board_reply(o, reply, reason)) return fail(reason);
   vboard::Adapter adapter = vboard::make_adapter(o.mode, o.chip, reply, o.faults);

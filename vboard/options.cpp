@@ -91,6 +91,7 @@ std::string parse_options(const std::vector<std::string_view>& args, Options& o)
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") { o.help = true; return ""; }
+    if (arg == "--version") { o.version = true; return ""; }
     if (arg == "--verbose") { o.verbose = true; continue; }
     std::string_view name = arg, value;
     if (size_t eq = arg.find('='); arg.substr(0, 2) == "--" && eq != arg.npos) {
@@ -137,6 +138,7 @@ const char* usage_text() {
       "  --interrupt S:N      raise interrupt request S (0-23) every N clocks\n"
       "  --verbose            log frames on standard error\n"
       "  --help               this text\n"
+      "  --version            the version\n"
       "In ocd mode the chip runs the program in flash from reset; in a terminal\n"
       "the keys r (reset), s (stop/run) and v (registers) work the board.\n"
       "Runs until interrupted (Ctrl+C) or terminated; removes its link on exit.\n"

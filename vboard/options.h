@@ -13,6 +13,7 @@ namespace vboard {
 
 struct Options {
   bool help = false;
+  bool version = false;
   Mode mode = Mode::ocd;
   int port = 0;
   std::string dir = ".";

@@ -1,6 +1,7 @@
 // tibel, the flash writer: asks for the COM port, connects to the chip's
 // on-chip debugger and runs the "#" prompt until "q". Always ends with 0.
 #include "layer/banner.h"
+#include "layer/command_line.h"
 #include "layer/console.h"
 #include "layer/serial.h"
 #include "layer/text.h"
@@ -13,6 +14,16 @@
 namespace {
 
 constexpr int serial_number = 1;
+
+constexpr std::string_view help =
+    "Usage: tibel\n"
+    "The flash writer for Z8 Encore! chips, through the on-chip debugger on one\n"
+    "serial wire at 19200 baud. It asks for the COM port number (1-99; on Linux\n"
+    "a link COMn in the current folder, else /dev/ttyUSB(n-1), /dev/ttyACM(n-1),\n"
+    "/dev/ttyS(n-1)), connects, and takes commands at its \"#\" prompt:\n"
+    "  r read (hex dump)   w write an object file   e erase a page\n"
+    "  c CRC of the flash  q quit\n"
+    "The exit status is always 0. Other arguments are ignored. See man tibel.\n";
 
 // A beep, the reason in one line when there is one, an empty line, the end.
 [[noreturn]] void give_up(std::string_view reason = "") {
@@ -32,7 +43,8 @@ int ask_port() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  layer::answer_help_or_version(argc, argv, "tibel", help);
   layer::show_banner(" TIBEL! Ver2.0 ");
   int port = ask_port();
   std::string device = "COM" + layer::decimal_text(port) + ":19200,N,8,1,DS0";

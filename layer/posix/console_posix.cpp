@@ -15,6 +15,7 @@
 
 #include "layer/clock.h"
 #include "layer/console.h"
+#include "layer/line_ends.h"
 #include "layer/platform.h"
 #include "layer/posix/cp932.h"
 #include "layer/posix/low_latency.h"
@@ -30,6 +31,7 @@ volatile sig_atomic_t raw_active = 0;
 bool stdin_ended = false;
 posix::Cp932State shown_state;
 posix::Cp932State echoed_state;
+bool cr_waiting = false;  // output to a file or pipe: a CR whose LF may follow
 
 volatile sig_atomic_t end_asked = 0;
 volatile sig_atomic_t hang_up_seen = 0;
@@ -128,27 +130,36 @@ const ConsoleInfo& console_start() {
   started = true;
   info.input_terminal = isatty(STDIN_FILENO) == 1;
   info.output_terminal = isatty(STDOUT_FILENO) == 1;
-  info.utf8 = (info.output_terminal || info.input_terminal) && locale_is_utf8();
+  // A file or pipe gets the locale's characters too, like the terminal.
+  info.utf8 = locale_is_utf8();
   posix::signals_start();
-  if (info.input_terminal && tcgetattr(STDIN_FILENO, &saved_settings) == 0) {
-    apply_raw_mode();
-    std::atexit(restore_at_exit);
-  }
+  if (info.input_terminal && tcgetattr(STDIN_FILENO, &saved_settings) == 0) apply_raw_mode();
+  std::atexit(restore_at_exit);
   return info;
 }
 
 void console_restore() {
+  // A CR held back for its LF is the last byte the program wrote.
+  if (cr_waiting) {
+    cr_waiting = false;
+    write_all(STDOUT_FILENO, "\r");
+  }
   if (!raw_active) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
   raw_active = 0;
 }
 
 void show(std::string_view bytes) {
-  if (!info.utf8 || !info.output_terminal) return write_all(STDOUT_FILENO, bytes);
+  if (!info.utf8 && info.output_terminal) return write_all(STDOUT_FILENO, bytes);
   // In pieces: a long text (a captured block) never has a whole converted copy.
+  // A file or pipe gets plain Linux text: the characters the terminal would
+  // show, and LF line ends.
   constexpr size_t piece = 65536;
   for (size_t at = 0; at < bytes.size(); at += piece) {
-    write_all(STDOUT_FILENO, posix::cp932_to_utf8(bytes.substr(at, piece), shown_state));
+    std::string_view part = bytes.substr(at, piece);
+    std::string text = info.utf8 ? posix::cp932_to_utf8(part, shown_state) : std::string(part);
+    if (!info.output_terminal) text = detail::lf_line_ends(text, cr_waiting);
+    write_all(STDOUT_FILENO, text);
   }
 }
 

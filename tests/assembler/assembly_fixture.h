@@ -2,6 +2,8 @@
 // question) and runs the steps up to a given one.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,15 @@ inline Assembly assemble(const std::vector<std::string>& source, Upto upto = Upt
   if (upto == Upto::phase8) return a;
   phase9_segments(a);
   return a;
+}
+
+// What the steps printed on the console since CaptureStdout, with LF line
+// ends: a captured console is a file, which gets LF on Linux and CR LF on
+// Windows.
+inline std::string captured_console() {
+  std::string shown = ::testing::internal::GetCapturedStdout();
+  for (size_t at = 0; (at = shown.find("\r\n", at)) != std::string::npos;) shown.erase(at, 1);
+  return shown;
 }
 
 // The code bytes of a line as hex pairs separated by blanks: "8B FE".

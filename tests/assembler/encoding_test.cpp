@@ -150,7 +150,7 @@ TEST(Encoding, PlacementsOutsideTheBuiltInRows) {
   phase7_opcodes(a);
   ::testing::internal::CaptureStdout();
   phase8_operands(a);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ERROR\r\n");
+  EXPECT_EQ(testing::captured_console(), "ERROR\n");
   EXPECT_EQ(code_of(a.lines[0]), "A5");
   EXPECT_EQ(code_of(a.lines[1]), "A0");
   EXPECT_EQ(a.lines[1].error_code, 80);

@@ -6,6 +6,7 @@
 
 #include "assembler/instruction_table.h"
 #include "assembler/steps.h"
+#include "assembly_fixture.h"
 
 namespace mavek {
 namespace {
@@ -31,7 +32,7 @@ TEST(InstructionTable, RowOutOfPlaceStopsWithTableError) {
   Assembly a;
   ::testing::internal::CaptureStdout();
   load_rows(a, rows);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "table error\r\n");
+  EXPECT_EQ(testing::captured_console(), "table error\n");
   EXPECT_TRUE(a.stopped);
 }
 

@@ -15,7 +15,7 @@ TEST(MavekLimits, AMegabyteLineIsAssembledAndListed) {
   dir.write("LONG.ASM", " ORG %1000\r\n" + long_line + "\r\n JR :" + name + "\r\n");
   harness::RunResult run = harness::run_with_stdin(MAVEK_PATH, "long.asm\n", dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("Total error(s)=0\r\nASSEMBLE END"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Total error(s)=0\nASSEMBLE END"), std::string::npos) << run.output;
   EXPECT_EQ(dir.read("LONG.OJ1"), "100000030F8BFD");
   std::string listing = dir.read("LONG.LST");
   EXPECT_NE(listing.find("1000 0F        \t" + long_line + "\r\n"), std::string::npos);

@@ -23,11 +23,6 @@ std::string golden(const std::string& name) {
   return file_bytes(std::string(TEST_DATA_DIR) + "/golden/" + name);
 }
 
-std::string without_cr(std::string text) {
-  std::erase(text, '\r');
-  return text;
-}
-
 // Code page 932 as the system's own iconv reads it, so the Japanese titles
 // are checked against their readable form and not against our own bytes.
 std::string cp932_to_utf8(const std::string& bytes) {
@@ -47,8 +42,11 @@ std::string cp932_to_utf8(const std::string& bytes) {
 const std::string banner =
     "---------------\n MAVEK! Ver2.0 \n---------------\n";
 
-harness::RunResult mavek(const harness::TempDir& dir, const std::string& answer) {
-  return harness::run_with_stdin(MAVEK_PATH, answer + "\n", dir.path());
+// Standard input and output are pipes, and the locale is UTF-8 unless env
+// says otherwise.
+harness::RunResult mavek(const harness::TempDir& dir, const std::string& answer,
+                         const std::vector<std::string>& env = {}) {
+  return harness::run_with_stdin(MAVEK_PATH, answer + "\n", dir.path(), 20000, env);
 }
 
 // What follows the prompt line: the prompt, the answer shown after it (as
@@ -66,7 +64,7 @@ TEST(MavekRun, WorkedExampleGivesTheListingAndObjectBytes) {
   dir.write("short.asm", golden("SHORT.ASM"));
   harness::RunResult run = mavek(dir, "short.asm");
   EXPECT_EQ(run.status, 0);
-  std::string shown = without_cr(run.output);
+  std::string shown = run.output;
   EXPECT_EQ(shown.find(banner), 0u) << shown;
   EXPECT_NE(shown.find("Sorce file name?(*.ASM or *.INC) short.asm\n"), std::string::npos);
   EXPECT_EQ(after_prompt(shown),
@@ -76,12 +74,18 @@ TEST(MavekRun, WorkedExampleGivesTheListingAndObjectBytes) {
   EXPECT_FALSE(dir.exists("SHORT.OJ2"));
 }
 
+// Output to a pipe is plain text: the Japanese titles in the locale's
+// characters (UTF-8 here, the code page 932 bytes unchanged under LANG=C)
+// and LF line ends.
 TEST(MavekRun, DebugSwitchDumpsEveryStep) {
   harness::TempDir dir;
   dir.write("LOOP.ASM", golden("LOOP.ASM"));
   harness::RunResult run = mavek(dir, "loop.asm/d");
   EXPECT_EQ(run.status, 0);
-  std::string shown = cp932_to_utf8(without_cr(after_prompt(run.output)));
+  harness::RunResult c_locale = mavek(dir, "loop.asm/d", {"LANG=C"});
+  EXPECT_EQ(c_locale.output.find('\r'), std::string::npos);
+  EXPECT_EQ(cp932_to_utf8(c_locale.output), run.output);
+  std::string shown = after_prompt(run.output);
   const std::string first = "Source file = LOOP.ASM\n";
   ASSERT_EQ(shown.substr(0, first.size()), first);
   shown.erase(0, first.size());
@@ -104,38 +108,50 @@ TEST(MavekRun, ErrorsAreListedAndCounted) {
   dir.write("BAD.ASM", " FOO\n JP :NONE\n LD R16,#1\n");
   harness::RunResult run = mavek(dir, "BAD.ASM");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(after_prompt(without_cr(run.output)),
+  EXPECT_EQ(after_prompt(run.output),
             "Source file = BAD.ASM\n"
             "5 byte(s) of code before the first ORG reach no object file\n"
             "\nTotal error(s)=3\nASSEMBLE END\n\n");
   EXPECT_NE(dir.read("BAD.LST").find("Total Error(s)=3\r\n"), std::string::npos);
 }
 
-// The runs that stop: a refused source, a fifth ORG, too many lines. Each
-// ends with status 0 and writes no file at all.
-TEST(MavekRun, StopsWriteNothing) {
+// The runs that stop: a refused source, a fifth ORG, too many lines, a
+// missing file in a list. Each ends with status 0, writes no file at all and
+// names the outputs of an earlier run that it left as they were.
+TEST(MavekRun, StopsWriteNothingAndNameWhatIsLeft) {
   std::string many;
   for (int i = 0; i < 5001; ++i) many += " NOP\n";
+  const std::string left = "No file written; left from an earlier run: P.LST P.OJ1 P.OJ3\n";
   struct Case {
-    std::string source;
-    std::string last_lines;
+    std::string answer, source;
+    bool old_files;
+    std::string after_prompt;
   };
   const Case cases[] = {
-      {"", "\nSOURCEFILE IS INVALED\n\n"},
-      {" ORG 1\n ORG 2\n ORG 3\n ORG 4\n ORG 5\n",
-       "\x82n\x82q\x82" "f\x82\xCD\x82S\x8C\xC2\x82\xDC\x82\xC5\x82\xB5\x82\xA9\x8Eg\x97p\x82\xC5"
-       "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81" "B\n"},
-      {many, "\nSOURCE IS TOO LONG: more than 5000 lines in all; shorten it or split the program\n\n"},
+      {"P.ASM", "", true, "Source file = P.ASM\n\nSOURCEFILE IS INVALED\n\n" + left},
+      {"P.ASM", "", false, "Source file = P.ASM\n\nSOURCEFILE IS INVALED\n\n"},
+      {"P.ASM", " ORG 1\n ORG 2\n ORG 3\n ORG 4\n ORG 5\n", true,
+       "Source file = P.ASM\nＯＲＧは４個までしか使用できません。\n" + left},
+      {"P.ASM", many, true,
+       "Source file = P.ASM\n\nSOURCE IS TOO LONG: more than 5000 lines in all; shorten it or split "
+       "the program\n\n" + left},
+      {"P.INC", " NOP\n", true,
+       "Source file = P.ASM\nSource file = GONE.ASM\n\nSOURCEFILE IS INVALED\n\n" + left},
+      // Another name's outputs are not this source's.
+      {"Q.TXT", "", true, "Source file = Q.TXT\n\nSOURCEFILE IS INVALED\n\n"},
   };
   for (const Case& c : cases) {
     harness::TempDir dir;
     dir.write("P.ASM", c.source);
-    dir.write("P.OJ1", "old");
-    harness::RunResult run = mavek(dir, "P.ASM");
+    dir.write("P.INC", "P.ASM\nGONE.ASM\n");
+    if (c.old_files) {
+      for (const char* old : {"P.LST", "P.OJ1", "P.OJ3", "Q.LST"}) dir.write(old, "old");
+    }
+    harness::RunResult run = mavek(dir, c.answer);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(after_prompt(without_cr(run.output)), "Source file = P.ASM\n" + c.last_lines);
-    EXPECT_FALSE(dir.exists("P.LST"));
-    EXPECT_EQ(dir.read("P.OJ1"), "old");
+    EXPECT_EQ(after_prompt(run.output), c.after_prompt);
+    EXPECT_EQ(dir.read("P.LST"), c.old_files ? "old" : "");
+    EXPECT_EQ(dir.read("P.OJ1"), c.old_files ? "old" : "");
   }
 }
 
@@ -148,7 +164,7 @@ TEST(MavekRun, ExamplesAssembleWithoutErrors) {
     std::string name = entry.path().filename().string();
     dir.write(name, file_bytes(entry.path().string()));
     harness::RunResult run = mavek(dir, name);
-    EXPECT_NE(run.output.find("Total error(s)=0\r\n"), std::string::npos) << name;
+    EXPECT_NE(run.output.find("Total error(s)=0\n"), std::string::npos) << name;
     std::string object = dir.read(name.substr(0, name.size() - 4) + ".OJ1");
     EXPECT_GE(object.substr(0, 4), "1000") << name;  // the writer refuses lower pages
   }

@@ -11,6 +11,7 @@ namespace {
 
 using testing::assemble;
 using testing::Upto;
+using testing::captured_console;
 
 TEST(Segments, OneTextPerOrgWithItsByteCount) {
   std::vector<std::string> source = {" ORG %1000", " NOP",     " DB %41", " JP %1234",
@@ -31,21 +32,21 @@ TEST(Segments, OneTextPerOrgWithItsByteCount) {
 TEST(Segments, FifthOrgStopsTheRun) {
   ::testing::internal::CaptureStdout();
   Assembly a = assemble({" ORG 1", " ORG 2", " ORG 3", " ORG 4", " NOP", " ORG 5"});
-  std::string shown = ::testing::internal::GetCapturedStdout();
+  std::string shown = captured_console();
   EXPECT_TRUE(a.stopped);
   // ＯＲＧは４個までしか使用できません。 in code page 932
   EXPECT_EQ(shown,
             "\x82n\x82q\x82" "f\x82\xCD\x82S\x8C\xC2\x82\xDC\x82\xC5\x82\xB5\x82\xA9\x8Eg\x97p"
-            "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81" "B\r\n");
+            "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81" "B\n");
 }
 
 TEST(Segments, CodeBeforeTheFirstOrgIsReported) {
   ::testing::internal::CaptureStdout();
   Assembly a = assemble({" NOP", " JP %1234", " ORG %1000", " NOP"});
-  std::string shown = ::testing::internal::GetCapturedStdout();
+  std::string shown = captured_console();
   EXPECT_EQ(a.segment_text[0], "100000010F");
   EXPECT_EQ(a.bytes_outside_segments, 4);
-  EXPECT_EQ(shown, "4 byte(s) of code before the first ORG reach no object file\r\n");
+  EXPECT_EQ(shown, "4 byte(s) of code before the first ORG reach no object file\n");
 }
 
 struct OutputRun {
@@ -61,7 +62,7 @@ void write_outputs(OutputRun& run, const std::vector<std::string>& source) {
   write_listing(run.a);
   write_object_files(run.a);
   report_totals(run.a);
-  run.shown = ::testing::internal::GetCapturedStdout();
+  run.shown = captured_console();
 }
 
 TEST(Output, ListingLinesMarkersAndTotals) {
@@ -80,7 +81,7 @@ TEST(Output, ListingLinesMarkersAndTotals) {
             "Total Error(s)=3\r\n"
             "END ASSEMBLE\r\n"
             "\r\n");
-  EXPECT_EQ(run.shown, "Total error(s)=3\r\n");
+  EXPECT_EQ(run.shown, "Total error(s)=3\n");
   EXPECT_EQ(run.dir.read("PROG.OJ1"), "1000000D0F8BFD0C011FA84561238D0000");
 }
 
@@ -108,9 +109,9 @@ TEST(Output, UnwritableFilesAreReported) {
   run.dir.write("PROG.OJ2/KEEP", "");
   write_outputs(run, {" ORG %1000", " NOP", " ORG %2000", " NOP", " ORG %3000"});
   EXPECT_EQ(run.shown,
-            "CANNOT WRITE " + run.dir.file("PROG.LST") + ": check the folder and the free space\r\n"
-            "CANNOT WRITE " + run.dir.file("PROG.OJ2") + ": check the folder and the free space\r\n"
-            "Total error(s)=0\r\n");
+            "CANNOT WRITE " + run.dir.file("PROG.LST") + ": check the folder and the free space\n"
+            "CANNOT WRITE " + run.dir.file("PROG.OJ2") + ": check the folder and the free space\n"
+            "Total error(s)=0\n");
   EXPECT_EQ(run.dir.read("PROG.OJ1"), "100000010F");
   EXPECT_EQ(run.dir.read("PROG.OJ3"), "30000000");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "assembler/dump.h"
+#include "assembly_fixture.h"
 #include "assembler/steps.h"
 #include "layer/text.h"
 #include "pty_harness.h"
@@ -10,7 +11,9 @@
 namespace mavek {
 namespace {
 
-const std::string invalid = "\r\nSOURCEFILE IS INVALED\r\n\r\n";
+using testing::captured_console;
+
+const std::string invalid = "\nSOURCEFILE IS INVALED\n\n";
 
 struct Input {
   Assembly a;
@@ -21,7 +24,7 @@ Input take(std::string_view answer) {
   Input in;
   ::testing::internal::CaptureStdout();
   take_source_answer(in.a, answer);
-  in.shown = ::testing::internal::GetCapturedStdout();
+  in.shown = captured_console();
   return in;
 }
 
@@ -40,8 +43,8 @@ TEST(SourceInput, AsmFileWithDebugSwitch) {
   ASSERT_EQ(in.a.lines.size(), 3u);
   EXPECT_EQ(in.a.lines[2].source_text, " NOP");
   EXPECT_EQ(in.a.lines[2].working_text, " NOP");
-  EXPECT_EQ(in.shown, "Source file = " + name + "\r\n" + std::string(title::source_input) +
-                          "\r\n0:  LD R1,#5\r\n1:\r\n2: NOP\r\n");
+  EXPECT_EQ(in.shown, "Source file = " + name + "\n" + std::string(title::source_input) +
+                          "\n0:  LD R1,#5\n1:\n2: NOP\n");
 }
 
 TEST(SourceInput, IncListReadsItsFilesAsOneSource) {
@@ -57,8 +60,8 @@ TEST(SourceInput, IncListReadsItsFilesAsOneSource) {
   ASSERT_EQ(in.a.lines.size(), 21u);
   EXPECT_EQ(in.a.lines[10].source_text, " HALT");
   EXPECT_EQ(in.a.output_base_name, dir.file("ALL"));
-  EXPECT_EQ(in.shown, "Source file = " + dir.file("A.ASM") + "\r\nSource file = " +
-                          dir.file("B.ASM") + "\r\nSource file = " + dir.file("A.ASM") + "\r\n");
+  EXPECT_EQ(in.shown, "Source file = " + dir.file("A.ASM") + "\nSource file = " +
+                          dir.file("B.ASM") + "\nSource file = " + dir.file("A.ASM") + "\n");
 }
 
 TEST(SourceInput, RefusedSources) {
@@ -78,18 +81,18 @@ TEST(SourceInput, RefusedSources) {
     std::string shown;
   };
   const Case cases[] = {
-      {"PROG.ASM/D/D", "Source file = PROG.ASM/D\r\n" + invalid},
-      {"/D", "Source file = \r\n" + invalid},
-      {dir.file("GOOD.ASM /D"), "Source file = " + d + "/GOOD.ASM \r\n" + invalid},
-      {dir.file("GOOD.TXT"), "Source file = " + d + "/GOOD.TXT\r\n" + invalid},
-      {dir.file("NONE.ASM"), "Source file = " + d + "/NONE.ASM\r\n" + invalid},
-      {dir.file("EMPTY.ASM"), "Source file = " + d + "/EMPTY.ASM\r\n" + invalid},
+      {"PROG.ASM/D/D", "Source file = PROG.ASM/D\n" + invalid},
+      {"/D", "Source file = \n" + invalid},
+      {dir.file("GOOD.ASM /D"), "Source file = " + d + "/GOOD.ASM \n" + invalid},
+      {dir.file("GOOD.TXT"), "Source file = " + d + "/GOOD.TXT\n" + invalid},
+      {dir.file("NONE.ASM"), "Source file = " + d + "/NONE.ASM\n" + invalid},
+      {dir.file("EMPTY.ASM"), "Source file = " + d + "/EMPTY.ASM\n" + invalid},
       {dir.file("NONE.INC"), invalid},
       {dir.file("EMPTY.INC"), invalid},
-      {dir.file("GAP.INC"), "Source file = " + dir.file("GOOD.ASM") + "\r\nSource file = \r\n" + invalid},
-      {dir.file("LOST.INC"), "Source file = " + dir.file("NONE.ASM") + "\r\n" + invalid},
-      {dir.file("GOOD.ASM") + cut, "Source file = " + d + "/GOOD.ASM" + cut + "\r\n" + invalid},
-      {dir.file("CUT.INC"), "Source file = " + dir.file("GOOD.ASM") + cut + "\r\n" + invalid},
+      {dir.file("GAP.INC"), "Source file = " + dir.file("GOOD.ASM") + "\nSource file = \n" + invalid},
+      {dir.file("LOST.INC"), "Source file = " + dir.file("NONE.ASM") + "\n" + invalid},
+      {dir.file("GOOD.ASM") + cut, "Source file = " + d + "/GOOD.ASM" + cut + "\n" + invalid},
+      {dir.file("CUT.INC"), "Source file = " + dir.file("GOOD.ASM") + cut + "\n" + invalid},
       {dir.file("GAP.INC") + std::string("\0X.INC", 6), invalid},
   };
   for (const Case& c : cases) {
@@ -115,7 +118,7 @@ TEST(SourceInput, AtMost5000Lines) {
   Input over = take(dir.file("OVER.INC"));
   EXPECT_TRUE(over.a.stopped);
   EXPECT_TRUE(over.a.lines.empty());
-  EXPECT_NE(over.shown.find("\r\nSOURCE IS TOO LONG: more than 5000 lines"), std::string::npos);
+  EXPECT_NE(over.shown.find("\nSOURCE IS TOO LONG: more than 5000 lines"), std::string::npos);
 }
 
 }  // namespace

@@ -245,7 +245,7 @@ std::string LinkedPty::received() {
 // ---- run_with_stdin ------------------------------------------------------
 
 RunResult run_with_stdin(const std::string& program, std::string_view input, const std::string& cwd,
-                         int timeout_ms) {
+                         int timeout_ms, const std::vector<std::string>& env) {
   ignore_sigpipe();
   RunResult result;
   int to_child[2];
@@ -255,7 +255,7 @@ RunResult run_with_stdin(const std::string& program, std::string_view input, con
   if (pid == 0) {
     dup2(to_child[0], 0);
     dup2(from_child[1], 1);
-    exec_program(program, {}, cwd, {});
+    exec_program(program, {}, cwd, env);
   }
   close(to_child[0]);
   close(from_child[1]);

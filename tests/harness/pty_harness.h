@@ -93,13 +93,15 @@ class LinkedPty {
   std::string received_;
 };
 
-// Runs a program with the given bytes as its standard input (not a
-// terminal) and returns what it wrote on standard output.
+// Runs a program with the given bytes as its standard input and its
+// standard output a pipe (neither a terminal; LANG=C.UTF-8 unless env
+// overrides) and returns what it wrote on standard output.
 struct RunResult {
   int status = -1;
   std::string output;
 };
 RunResult run_with_stdin(const std::string& program, std::string_view input,
-                         const std::string& cwd = "", int timeout_ms = 20000);
+                         const std::string& cwd = "", int timeout_ms = 20000,
+                         const std::vector<std::string>& env = {});
 
 }  // namespace harness

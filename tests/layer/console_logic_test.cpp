@@ -7,6 +7,7 @@
 #include "layer/columns.h"
 #include "layer/console.h"
 #include "layer/files.h"
+#include "layer/line_ends.h"
 #include "layer/line_editor.h"
 #include "pty_harness.h"
 
@@ -34,6 +35,29 @@ TEST(Zones, ColumnCounterRestartsAtCrAndLf) {
   EXPECT_EQ(detail::advance_column(5, "ab\rc"), 1);
   EXPECT_EQ(detail::advance_column(5, "ab\n"), 0);
   EXPECT_EQ(detail::advance_column(2, "\t\b"), 4);
+}
+
+// Output to a file or pipe on Linux: CR LF pairs become LF, also when the
+// pair is split over two writes (the terminal shows received bytes one by
+// one); any other CR stays.
+TEST(LineEnds, CrLfPairsBecomeLf) {
+  struct Case {
+    std::vector<std::string> pieces;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"a\r\nb\r\n"}, "a\nb\n"},
+      {{"a\r", "\nb"}, "a\nb"},
+      {{"a\r", "b\r", "\r", "\n"}, "a\rb\r\n"},
+      {{"\n\r\r\n"}, "\n\r\n"},
+      {{"a\rb\n\r"}, "a\rb\n"},  // the last CR still waits
+  };
+  for (const Case& c : cases) {
+    bool cr_waiting = false;
+    std::string out;
+    for (const std::string& piece : c.pieces) out += detail::lf_line_ends(piece, cr_waiting);
+    EXPECT_EQ(out, c.out) << c.pieces.front();
+  }
 }
 
 TEST(Zones, FilesCountTheirOwnColumns) {

@@ -162,8 +162,8 @@ TEST(Prompt, StdinFromAPipe) {
   harness::RunResult run = harness::run_with_stdin(PROMPT_PROBE_PATH, "abc, d\r\ny\n\n zz,\"", dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output,
-            "probe ready\r\nQ1=abc, d\r\n<item=abc>\r\n<key=121>\r\n<key=13>\r\nQ2= zz,\"\r\n"
-            "<line= zz,\">\r\n");
+            "probe ready\nQ1=abc, d\n<item=abc>\n<key=121>\n<key=13>\nQ2= zz,\"\n"
+            "<line= zz,\">\n");
 }
 
 TEST(Prompt, EndOfStdinEndsTheProgram) {
@@ -173,12 +173,12 @@ TEST(Prompt, EndOfStdinEndsTheProgram) {
     const char* output;
   };
   const Case cases[] = {
-      {"item:Q1=\nitem:Q2=\n", "", "probe ready\r\nQ1="},
-      {"item:Q1=\nitem:Q2=\n", "last", "probe ready\r\nQ1=last\r\n<item=last>\r\nQ2="},
-      {"key\nkey\n", "y\n", "probe ready\r\n<key=121>\r\n"},
-      {"poll\npoll\n", "a", "probe ready\r\n<poll=61>\r\n"},  // polling too: never a hang
+      {"item:Q1=\nitem:Q2=\n", "", "probe ready\nQ1="},
+      {"item:Q1=\nitem:Q2=\n", "last", "probe ready\nQ1=last\n<item=last>\nQ2="},
+      {"key\nkey\n", "y\n", "probe ready\n<key=121>\n"},
+      {"poll\npoll\n", "a", "probe ready\n<poll=61>\n"},  // polling too: never a hang
       // Polled keys are typed text: the line end is Enter, even right after a key.
-      {"poll\npoll\npoll\npoll\n", "ab\n", "probe ready\r\n<poll=61>\r\n<poll=62>\r\n<poll=0D>\r\n"},
+      {"poll\npoll\npoll\npoll\n", "ab\n", "probe ready\n<poll=61>\n<poll=62>\n<poll=0D>\n"},
   };
   for (const Case& c : cases) {
     harness::TempDir dir;

@@ -87,7 +87,7 @@ TEST(PassThrough, EndOfScriptedInputEndsTheRun) {
   harness::LinkedPty board(dir.path(), board_port);
   harness::RunResult run = harness::run_with_stdin(SUNAP_PATH, "5\nab", dir.path(), 10000);
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("Ready\r\n"), std::string::npos);
+  EXPECT_NE(run.output.find("Ready\n"), std::string::npos);
   EXPECT_EQ(board.receive(2), "ab");
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end checks of the Windows programs under Wine, driven from Linux:
 #   e2e.sh mavek|tibel|sunap WINDOWS_BUILD LINUX_BUILD SOURCE_DIR
-# mavek: mavek.exe and the Linux mavek give the same console output, listing
-#        and object files for the examples and the golden sources.
+# mavek: mavek.exe and the Linux mavek give the same listing and object files
+#        for the examples and the golden sources, and the same console text:
+#        Windows writes code page 932 with CR LF, Linux into a pipe writes the
+#        locale's characters (UTF-8 here) with LF.
 # tibel: tibel.exe erases, writes, reads back and checks the CRC on the Linux
 #        virtual board through the Wine port COM7, a link to its pty; the
 #        board's flash image holds the object bytes.
@@ -76,8 +78,9 @@ check_mavek() {
       rm -rf "$work/linux" "$work/windows"
       mkdir "$work/linux" "$work/windows"
       cp "$source" "$work/linux/" && cp "$source" "$work/windows/"
-      (cd "$work/linux" && printf '%s\n' "$answer" | "$mavek") >"$work/linux.out"
-      run_windows "$work/windows" assembler/mavek.exe "$answer\n" >"$work/windows.out"
+      (cd "$work/linux" && printf '%s\n' "$answer" | LC_ALL=C.UTF-8 "$mavek") >"$work/linux.out"
+      run_windows "$work/windows" assembler/mavek.exe "$answer\n" |
+        iconv -f CP932 -t UTF-8 | sed 's/\r$//' >"$work/windows.out"
       cmp -s "$work/linux.out" "$work/windows.out" || fail "$answer: the console output differs"
       for file in "$work"/linux/*; do
         cmp -s "$file" "$work/windows/$(basename "$file")" || fail "$answer: $(basename "$file") differs"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The manual pages: each formats without a single warning (groff -ww and
+# man --warnings, as lintian checks them) and has the sections a user looks
+# for. Exit status 77 (skipped) when groff is missing.
+#   man_pages.sh MAN_DIR
+set -uo pipefail
+dir=$1
+command -v groff >/dev/null || { echo "skipped: groff is not installed"; exit 77; }
+failed=0
+for page in mavek tibel sunap vboard; do
+  file=$dir/$page.1
+  [[ -f $file ]] || { echo "FAILED: no $file"; failed=1; continue; }
+  warnings=$(groff -ww -man -z "$file" 2>&1)
+  if command -v man >/dev/null; then
+    warnings+=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
+  fi
+  [[ -z $warnings ]] || { echo "FAILED: $page.1: $warnings"; failed=1; }
+  for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+    grep -q "^\.SH \"\?$section\"\?$" "$file" || { echo "FAILED: $page.1 has no $section section"; failed=1; }
+  done
+  grep -qE '^\.SH (PROMPTS?|OPTIONS)$' "$file" || { echo "FAILED: $page.1 tells no prompts or options"; failed=1; }
+done
+((failed)) || echo "ok  4 manual pages without warnings"
+exit $failed
