@@ -5,10 +5,14 @@
 ' then write both files.
 
 :PAOUT  EQU     %FD3            ' port A output
+:SPH    EQU     %FFE            ' stack pointer, high and low byte
+:SPL    EQU     %FFF
 :COUNT  EQU     8               ' bytes in the table
 
         ORG     %1200
 :START  DI
+        LDX     :SPH,#%0F       ' the stack grows down from 0F00h (RAM
+        LDX     :SPL,#%00       '   ends at EFFh); CALL needs it
         LD      R4,#%13         ' RR4 points at the table (1300 hex)
         LD      R5,#%00
         LD      R6,#:COUNT
