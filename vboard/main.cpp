@@ -75,7 +75,7 @@ bool chip_flash(const vboard::Options& o, vboard::OcdChip& chip, std::string& re
   if (!existed) vboard::install_startup(chip.flash);
   if (!o.image.empty() && !existed) reason = vboard::save_image(o.image, chip.flash);
   chip.timed_request = o.timed_request;
-  vboard::reset_chip(chip, vboard::ResetCause::pin);
+  vboard::reset_chip(chip, vboard::ResetCause::power_on);
   return reason.empty();
 }
 
@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   }
   std::string reply, reason;
   if (o.mode == vboard::Mode::board && !board_reply(o, reply, reason)) return fail(reason);
+  o.chip.clock_hz = o.clock_hz;
   vboard::Adapter adapter = vboard::make_adapter(o.mode, o.chip, reply, o.faults);
   if (o.mode == vboard::Mode::ocd && !chip_flash(o, adapter.chip, reason)) return fail(reason);
   take_signals();

@@ -241,6 +241,10 @@ void on_keys(Run& run, const std::string& keys) {
 // times a second.
 void update_status(Run& run, Ns now) {
   BoardConsole* console = run.settings.console;
+  std::string& notice = run.adapter.chip.notice;
+  if (!notice.empty() && (!console || !console->active)) std::fprintf(stderr, "vboard: %s\n", notice.c_str());
+  if (!notice.empty() && console && console->active) show_lines(*console, notice);
+  notice.clear();
   if (!console || !console->active || !chip_runs(run)) return;
   std::string text = status_text(run.adapter.chip);
   auto state = [](const std::string& t) { return t.substr(0, t.find("  PC=")); };
