@@ -131,4 +131,17 @@ void on_stop(OcdChip& chip) {
   if (chip.periph) periph::stop_clock(chip.periph->p, chip.cpu.cycles);
 }
 
+bool open_trace(PinTrace& trace, const std::string& path, OcdChip& chip) {
+  periph::Peripherals& p = chip.periph->p;
+  if (!periph::vcd_open(trace.vcd, path, p.gpio, p.clock_hz, chip.cpu.cycles)) return false;
+  p.gpio.listeners.push_back(periph::vcd_listener(trace.vcd));
+  trace.open = true;
+  return true;
+}
+
+void close_trace(PinTrace& trace) {
+  if (trace.open) periph::vcd_close(trace.vcd);
+  trace.open = false;
+}
+
 }  // namespace vboard

@@ -12,6 +12,7 @@
 
 #include "vboard/ocd_chip.h"
 #include "vboard/periph/peripherals.h"
+#include "vboard/periph/vcd.h"
 
 namespace vboard {
 
@@ -37,5 +38,15 @@ void advance_peripherals(OcdChip& chip);
 // The CPU executed WDT or STOP.
 void on_wdt(OcdChip& chip);
 void on_stop(OcdChip& chip);
+
+// The pins' Value Change Dump (--trace): every pin and UART line from the
+// moment it opens, in chip time.
+struct PinTrace {
+  periph::VcdWriter vcd;
+  bool open = false;
+};
+// False when the file cannot be written (the reason in trace.vcd.error).
+bool open_trace(PinTrace& trace, const std::string& path, OcdChip& chip);
+void close_trace(PinTrace& trace);
 
 }  // namespace vboard

@@ -207,6 +207,8 @@ void run_chip(Run& run, Ns now) {
   if (run.pacing.full_speed && chip_idle(chip)) target = event;  // nothing to run until then
   advance_chip(chip, target);
   enqueue(run.out, take_output(run.adapter), now);
+  if (run.settings.uart && !uart_port_output(*run.settings.uart, chip))
+    std::fprintf(stderr, "vboard: UART0's port failed: %s\n", std::strerror(errno));
   run.image_dirty |= !run.settings.image.empty() && chip.flash_changed;
   chip.flash_changed = false;
 }
@@ -273,7 +275,7 @@ std::string serve(PtyLine& line, Adapter& adapter, const ServeSettings& settings
                   const volatile sig_atomic_t& stop) {
   sigset_t wait_mask;
   sigprocmask(SIG_SETMASK, nullptr, &wait_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&wait_mask, sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigdelset(&wait_mask, sig);
   Run run{line, adapter, settings, Outgoing{}, false, false, 0, 0, {}, {}, settings.pacing, 0};
   if (line.open_watch < 0) run.clients = 1;  // opens unseen: always serve
   if (settings.baud) run.out.period = 10'000'000'000 / settings.baud;
@@ -290,16 +292,28 @@ std::string serve(PtyLine& line, Adapter& adapter, const ServeSettings& settings
     if (!send_due(run.out, line.master, now)) { failure = std::strerror(errno); break; }
     if (run.closing && !run.out.pending()) { let_client_read(line, stop); break; }
     int keys = settings.console ? console_fd(*settings.console) : -1;
-    pollfd fds[3] = {{line.master, 0, 0}, {line.open_watch, POLLIN, 0}, {keys, POLLIN, 0}};
+    UartPort* uart = chip_runs(run) ? settings.uart : nullptr;
+    short uart_events = uart && uart_wants_input(adapter.chip) ? POLLIN : 0;
+    pollfd fds[5] = {{line.master, 0, 0},
+                     {line.open_watch, POLLIN, 0},
+                     {keys, POLLIN, 0},
+                     {uart ? uart->line.master : -1, uart_events, 0},
+                     {uart ? uart->line.open_watch : -1, POLLIN, 0}};
     pollfd& p = fds[0];
     if (!run.closing && run.out.pending() < max_pending) p.events |= POLLIN;
     if (run.out.pending() && (run.out.period == 0 || now >= run.out.due)) p.events |= POLLOUT;
     Ns wait = wait_time(run, now);
     timespec ts = to_timespec(std::max<Ns>(0, wait));
-    ppoll(fds, 3, wait < 0 ? nullptr : &ts, &wait_mask);
+    ppoll(fds, 5, wait < 0 ? nullptr : &ts, &wait_mask);
     if (stop) break;
     now = now_ns();
     if (fds[2].revents) on_keys(run, read_keys(*settings.console));
+    if (settings.reset_button && *settings.reset_button && chip_runs(run)) {
+      *settings.reset_button = 0;
+      reset_chip(adapter.chip, ResetCause::pin);
+    }
+    if (fds[4].revents & POLLIN) uart_port_clients(*uart);
+    if (fds[3].revents & POLLIN) uart_port_input(*uart, adapter.chip);
     // Before any byte read now: the new client's bytes come after its open.
     if (fds[1].revents & POLLIN) follow_clients(run);
     if (p.revents & POLLIN) {
