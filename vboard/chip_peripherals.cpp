@@ -4,6 +4,7 @@
 // step.
 #include "vboard/chip_peripherals.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace vboard {
@@ -69,6 +70,8 @@ void unmodelled(void* context, uint16_t address, bool write) {
   cp.chip->notice = text;
 }
 
+constexpr double garble_error = 0.04;  // beyond this the two ends misread bits
+
 periph::ResetCause periph_cause(ResetCause cause) {
   switch (cause) {
     case ResetCause::power_on: return periph::ResetCause::power_on;
@@ -129,6 +132,19 @@ void on_wdt(OcdChip& chip) {
 
 void on_stop(OcdChip& chip) {
   if (chip.periph) periph::stop_clock(chip.periph->p, chip.cpu.cycles);
+}
+
+std::string uart_mismatch(const OcdChip& chip) {
+  if (!chip.periph) return "";
+  const periph::Peripherals& p = chip.periph->p;
+  const periph::Uart& u = p.uarts[0];
+  if (!(u.ctl0 & (periph::ctl0::ten | periph::ctl0::ren))) return "";
+  double baud = periph::uart_baud(u, p.clock_hz);
+  if (std::fabs(periph::host_baud_error(p.hosts[0], baud)) <= garble_error) return "";
+  char text[96];
+  std::snprintf(text, sizeof text, "UART0 at %.0f baud, its port at %u: bytes garble", baud,
+                unsigned(p.hosts[0].baud));
+  return text;
 }
 
 bool open_trace(PinTrace& trace, const std::string& path, OcdChip& chip) {

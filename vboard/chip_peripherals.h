@@ -39,6 +39,10 @@ void advance_peripherals(OcdChip& chip);
 void on_wdt(OcdChip& chip);
 void on_stop(OcdChip& chip);
 
+// "" while UART0 is off or its rate is within 4 % of its port's 9600, else
+// a warning such as "UART0 at 19231 baud, its port at 9600: bytes garble".
+std::string uart_mismatch(const OcdChip& chip);
+
 // The pins' Value Change Dump (--trace): every pin and UART line from the
 // moment it opens, in chip time.
 struct PinTrace {

@@ -2,7 +2,6 @@
 #include "vboard/uart_port.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
@@ -12,7 +11,6 @@ namespace vboard {
 namespace {
 
 constexpr size_t line_room = 2;  // bytes from the host waiting for the line at most
-constexpr double garble_error = 0.04;  // beyond this the two ends misread bits
 
 periph::HostSerial& host(const OcdChip& chip) { return chip.periph->p.hosts[0]; }
 
@@ -60,19 +58,6 @@ void uart_port_clients(UartPort& uart) {
     if (event == ClientEvent::closed && uart.clients > 0 && --uart.clients == 0)
       drop_unread(uart.line);  // the next client starts on a quiet line
   }
-}
-
-std::string uart_mismatch(const OcdChip& chip) {
-  if (!chip.periph) return "";
-  const periph::Peripherals& p = chip.periph->p;
-  const periph::Uart& u = p.uarts[0];
-  if (!(u.ctl0 & (periph::ctl0::ten | periph::ctl0::ren))) return "";
-  double baud = periph::uart_baud(u, p.clock_hz);
-  if (std::fabs(periph::host_baud_error(p.hosts[0], baud)) <= garble_error) return "";
-  char text[96];
-  std::snprintf(text, sizeof text, "UART0 at %.0f baud, its port at %u: bytes garble", baud,
-                unsigned(p.hosts[0].baud));
-  return text;
 }
 
 }  // namespace vboard

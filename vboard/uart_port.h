@@ -37,8 +37,5 @@ void uart_port_input(UartPort& uart, OcdChip& chip);
 bool uart_port_output(UartPort& uart, OcdChip& chip);
 // Follows clients opening and closing the port.
 void uart_port_clients(UartPort& uart);
-// "" while the program's rate matches the host's, else a warning such as
-// "UART0 at 19200 baud, the port at 9600: bytes garble".
-std::string uart_mismatch(const OcdChip& chip);
 
 }  // namespace vboard
