@@ -1,5 +1,5 @@
 ' TIMER.ASM - blinks pin 0 of port A from timer 0's interrupt: the pin
-' changes every 50 ms (a period of 100 ms, 10 Hz) while the CPU sleeps in
+' changes every 200 ms (a period of 400 ms, 2.5 Hz) while the CPU sleeps in
 ' HALT between interrupts. Page 08 (1000-11FF hex).
 '
 ' Interrupt vectors: page 00 is the board's and stays closed; its vectors
@@ -39,9 +39,9 @@
         LDX     :PAADDR,#0
         LDX     :T0H,#%00       ' count from 1 ...
         LDX     :T0L,#%01
-        LDX     :T0RH,#%3D      ' ... to 15625 (3D09 hex): 15625 x 64 clocks
-        LDX     :T0RL,#%09      ' of 20 MHz = 50 ms
-        LDX     :T0CTL1,#%B1    ' enabled, prescale 64, continuous
+        LDX     :T0RH,#%7A      ' ... to 31250 (7A12 hex): 31250 x 128 clocks
+        LDX     :T0RL,#%12      ' of 20 MHz = 200 ms
+        LDX     :T0CTL1,#%B9    ' enabled, prescale 128, continuous
         LDX     :IRQ0,#0
         ORX     :IRQ0EL,#%20    ' timer 0's request at level 1
         EI

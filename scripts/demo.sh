@@ -136,7 +136,7 @@ say "6. sunap on COM$uart_port: ~ 1 BLOCK.TXT asks $base for its block and saves
   done
   sleep 0.5
   printf '~3\n'
-} | (cd "$work" && timeout 120 "$sunap") | plain | tee "$work/sunap.log"
+} | (cd "$work" && timeout --foreground 120 "$sunap") | plain | tee "$work/sunap.log"
 [ -s "$work/BLOCK.TXT" ] || fail "sunap saved no block"
 expected=$(printf 'ECHO.ASM data block\r\n0000 0102030405060708\r\n0008 090A0B0C0D0E0F10\r\n')
 grep -q "ECHO.ASM data block" "$work/BLOCK.TXT" || fail "the saved block is not ECHO's: $(od -c "$work/BLOCK.TXT")"

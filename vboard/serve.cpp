@@ -101,6 +101,7 @@ struct Run {
   std::string frame_rx, frame_tx;  // for --verbose
   Pacing pacing;
   Ns status_at = 0;                // when the status line was last rewritten
+  Ns status_due = -1;              // when a held-back change of it is due
 };
 
 void save(Run& run) {
@@ -203,7 +204,8 @@ void run_chip(Run& run, Ns now) {
     stand_still(run.pacing);
     return;
   }
-  uint64_t target = pace_target(run.pacing, chip.cpu.cycles, now);
+  uint64_t target = chip_idle(chip) ? idle_target(run.pacing, chip.cpu.cycles, now)
+                                    : pace_target(run.pacing, chip.cpu.cycles, now);
   if (run.pacing.full_speed && chip_idle(chip)) target = event;  // nothing to run until then
   advance_chip(chip, target);
   enqueue(run.out, take_output(run.adapter), now);
@@ -239,8 +241,7 @@ void on_keys(Run& run, const std::string& keys) {
   }
 }
 
-// The status line follows a change of state at once and a running PC five
-// times a second.
+// The status line: the chip's state, PC, the pins, a UART0 warning.
 void update_status(Run& run, Ns now) {
   BoardConsole* console = run.settings.console;
   std::string& notice = run.adapter.chip.notice;
@@ -248,9 +249,21 @@ void update_status(Run& run, Ns now) {
   if (!notice.empty() && console && console->active) show_lines(*console, notice);
   notice.clear();
   if (!console || !console->active || !chip_runs(run)) return;
-  std::string text = status_text(run.adapter.chip);
-  auto state = [](const std::string& t) { return t.substr(0, t.find("  PC=")); };
-  if (state(text) == state(console->status) && now - run.status_at < 200 * ms) return;
+  const OcdChip& chip = run.adapter.chip;
+  std::string text = status_text(chip);
+  // A change of state or of the pins shows at once (at most 50 times a
+  // second), a running PC five times a second.
+  auto state = [](const std::string& t) {
+    size_t pc = t.find("  PC=");
+    return t.substr(0, pc) + t.substr(std::min(t.size(), pc + 9));
+  };
+  Ns period = state(text) == state(console->status) ? 200 * ms : 20 * ms;
+  run.status_due = -1;
+  if (text == console->status) return;
+  if (now - run.status_at < period) {
+    run.status_due = run.status_at + period;  // the loop wakes for it
+    return;
+  }
   show_status(*console, text);
   run.status_at = now;
 }
@@ -266,6 +279,7 @@ Ns wait_time(const Run& run, Ns now) {
     Ns idle = std::max<Ns>(0, run.last_rx + image_idle - now);
     wait = earliest(wait, idle);
   }
+  if (run.status_due >= 0) wait = earliest(wait, std::max<Ns>(0, run.status_due - now));
   return earliest(wait, chip_wait(run, now));
 }
 

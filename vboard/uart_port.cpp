@@ -17,9 +17,7 @@ periph::HostSerial& host(const OcdChip& chip) { return chip.periph->p.hosts[0]; 
 }  // namespace
 
 std::string open_uart_port(const std::string& dir, int port, UartPort& uart) {
-  std::string reason = open_line(dir, port, uart.line);
-  if (uart.line.open_watch < 0) uart.clients = 1;  // opens unseen: always write
-  return reason;
+  return open_line(dir, port, uart.line);
 }
 
 void close_uart_port(UartPort& uart) { close_line(uart.line); }
@@ -45,19 +43,19 @@ bool uart_port_output(UartPort& uart, OcdChip& chip) {
   std::string out;
   for (const periph::HostByte& b : bytes) out += static_cast<char>(b.byte);
   bytes.clear();
-  if (out.empty() || uart.clients == 0) return true;  // nobody there to read it
+  if (out.empty()) return true;
   ssize_t w = write(uart.line.master, out.data(), out.size());
   // A client that stopped reading loses what the pty cannot hold, as a
   // terminal that is not listening would.
   return w >= 0 || errno == EAGAIN || errno == EINTR;
 }
 
+// A client that closes the port leaves what it did not read: dropped, so
+// the next client starts on a quiet line. (Opens and closes are not counted:
+// the kernel folds two opens that follow each other into one event.)
 void uart_port_clients(UartPort& uart) {
-  for (ClientEvent event : client_events(uart.line)) {
-    if (event == ClientEvent::opened) ++uart.clients;
-    if (event == ClientEvent::closed && uart.clients > 0 && --uart.clients == 0)
-      drop_unread(uart.line);  // the next client starts on a quiet line
-  }
+  for (ClientEvent event : client_events(uart.line))
+    if (event == ClientEvent::closed) drop_unread(uart.line);
 }
 
 }  // namespace vboard

@@ -11,7 +11,7 @@
 // would, and the status line says so.
 //
 // Unlike the debug port, a client that opens the port changes nothing on
-// the board; what no client is there to read is dropped.
+// the board; what a client leaves unread is dropped when it closes the port.
 #pragma once
 
 #include <string>
@@ -23,7 +23,6 @@ namespace vboard {
 
 struct UartPort {
   PtyLine line;
-  int clients = 0;
 };
 
 // Claims and links COMm like the debug port. "" on success, else a reason.
