@@ -6,7 +6,8 @@
 ' send each interrupt to a slot of a jump table at 1000 hex, 3 bytes a
 ' slot, in the order of the vectors: 1000 reset (the program's start),
 ' 1003 watchdog, 1006 (unused), 1009 timer 2, 100C timer 1, 100F timer 0,
-' 1012 UART0 receive, 1015 UART0 transmit ... (README: "Interrupts").
+' 1012 UART0 receive, 1015 UART0 transmit ... (README, "Running a program
+' on the board").
 ' A program fills the table up to the last slot it uses.
 
 :PAADDR EQU     %FD0            ' port A sub-register select
