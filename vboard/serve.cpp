@@ -241,13 +241,23 @@ void on_keys(Run& run, const std::string& keys) {
   }
 }
 
-// The status line: the chip's state, PC, the pins, a UART0 warning.
-void update_status(Run& run, Ns now) {
+// What the chip has to say (a register the board does not model): a line
+// above the status line, or on standard error without a console.
+void show_notice(Run& run) {
   BoardConsole* console = run.settings.console;
   std::string& notice = run.adapter.chip.notice;
-  if (!notice.empty() && (!console || !console->active)) std::fprintf(stderr, "vboard: %s\n", notice.c_str());
-  if (!notice.empty() && console && console->active) show_lines(*console, notice);
+  if (notice.empty()) return;
+  if (console && console->active)
+    show_lines(*console, "vboard: " + notice + "\n");
+  else
+    std::fprintf(stderr, "vboard: %s\n", notice.c_str());
   notice.clear();
+}
+
+// The status line: the chip's state, PC, the pins, a UART0 warning.
+void update_status(Run& run, Ns now) {
+  show_notice(run);
+  BoardConsole* console = run.settings.console;
   if (!console || !console->active || !chip_runs(run)) return;
   const OcdChip& chip = run.adapter.chip;
   std::string text = status_text(chip);

@@ -72,8 +72,9 @@ struct ExampleOnBoard {
   std::unique_ptr<harness::PtyProgram> board;
   bool running = false;
 
-  ExampleOnBoard(const std::string& name, std::vector<std::string> extra, bool trace = false) {
-    dir.write(name + ".ASM", slurp(EXAMPLES_DIR "/" + name + ".ASM"));
+  ExampleOnBoard(const std::string& name, std::vector<std::string> extra, bool trace = false,
+                 const std::string& source = "") {
+    dir.write(name + ".ASM", source.empty() ? slurp(EXAMPLES_DIR "/" + name + ".ASM") : source);
     auto mavek = harness::run_with_stdin(MAVEK_PATH, name + ".ASM\n", dir.path());
     EXPECT_NE(mavek.output.find("Total error(s)=0"), std::string::npos) << mavek.output;
     std::vector<std::string> args = {"--mode", "ocd", "--port", "3", "--uart-port", "4",
@@ -172,6 +173,15 @@ TEST(Round, TimerBlinksWithItsPeriodInTheTrace) {
     EXPECT_NE(changes[i].second, changes[i - 1].second);
     ASSERT_EQ(changes[i].first - changes[i - 1].first, 200'000'000u) << "change " << i;
   }
+}
+
+// A register the board does not model is named on its console.
+TEST(Round, AnUnmodelledRegisterIsNamed) {
+  ExampleOnBoard run("SPI", {"--speed", "max"}, false,
+                     "        ORG     %1000\n:START  LDX     %F60,#1\n:LOOP   JR      :LOOP\n");
+  ASSERT_TRUE(run.running);  // the line comes before the status line's "running"
+  EXPECT_NE(run.board->output().find("vboard: the program writes F60h (SPI), which the board does not model"),
+            std::string::npos) << run.board->output();
 }
 
 // sunap on UART0's port: what is typed comes back, and menu item 1 saves
