@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# The whole tool chain without hardware: assemble an example with mavek, then
-# erase, write, read back and check it with tibel on the virtual board.
+# The whole round without hardware: assemble an example with mavek; erase,
+# write, read back and check it with tibel on the virtual board; press the
+# board's reset button; then ask the running program for its block through
+# sunap's menu (BOARD-->PC) on UART0's port and check the saved block.
 #
 #   scripts/demo.sh [BUILD_DIR] [EXAMPLE.ASM]
 #
-# BUILD_DIR defaults to build/ in the repository; the example to the first
-# .ASM file in examples/. Exits non-zero when any step fails.
+# BUILD_DIR defaults to build/ in the repository; the example to
+# examples/ECHO.ASM (another example skips the sunap step). Exits non-zero
+# when any step fails.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build}" 2>/dev/null && pwd) || { echo "demo: no build directory ${1:-$root/build}; build first (see README)" >&2; exit 1; }
 port=3
+uart_port=4
 
 fail() { echo "demo: FAILED: $*" >&2; exit 1; }
 say() { printf '\n=== %s\n\n' "$*"; }
@@ -24,9 +28,10 @@ program() {
 }
 mavek=$(program mavek)
 tibel=$(program tibel)
+sunap=$(program sunap)
 vboard=$(program vboard)
 
-example=${2:-$(ls "$root"/examples/*.[Aa][Ss][Mm] 2>/dev/null | head -n 1)}
+example=${2:-$root/examples/ECHO.ASM}
 [ -f "$example" ] || fail "no example .ASM file found in $root/examples"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ez8demo.XXXXXX")
@@ -62,11 +67,11 @@ echo "The object file $base.OJ1 holds one segment: start $start, $((16#$size)) b
 echo "  $object"
 
 # 2. The virtual board: a simulated chip behind a pseudo-terminal, linked as COM3.
-say "2. Starting the virtual board on COM$port (a pseudo-terminal; no hardware needed)"
-"$vboard" --mode ocd --port "$port" --dir "$work" --image "$work/flash.bin" >"$work/vboard.log" 2>&1 &
+say "2. Starting the virtual board: its debugger on COM$port, its UART0 on COM$uart_port (pseudo-terminals; no hardware needed)"
+"$vboard" --mode ocd --port "$port" --uart-port "$uart_port" --dir "$work" --image "$work/flash.bin" >"$work/vboard.log" 2>&1 &
 board_pid=$!
 for _ in $(seq 100); do
-  grep -q "COM$port" "$work/vboard.log" && break
+  grep -q "COM$uart_port" "$work/vboard.log" && break
   kill -0 "$board_pid" 2>/dev/null || break
   sleep 0.1
 done
@@ -108,4 +113,34 @@ image=$(od -An -v -tx1 -j $((16#$start)) -N $((16#$size)) "$work/flash.bin" | tr
 echo "ok  the board's flash holds them at $start"
 grep -q '^CRC=[0-9A-F]\{4\}$' "$log" || fail "no CRC line"
 echo "ok  $(grep '^CRC=' "$log") (CRC of the whole 64 KB flash)"
-say "The chain works: mavek -> $base.OJ1 -> tibel -> flash. Try it by hand: see README."
+if [ "$base" != ECHO ]; then
+  say "The chain works: mavek -> $base.OJ1 -> tibel -> flash. Try it by hand: see README."
+  exit 0
+fi
+
+# 5. Reset: tibel leaves the CPU stopped (debug mode), as on a real board.
+# SIGUSR1 is vboard's reset button (the key r in its own terminal).
+say "5. Pressing the board's reset button (kill -USR1 $board_pid): $base runs"
+kill -USR1 "$board_pid"
+
+# 6. sunap on UART0's port: menu item 1 (BOARD-->PC) sends "0" and CR and
+# saves what comes between the two "~" into BLOCK.TXT. Its answers come from
+# a pipe; the quit (~3) follows once the block is saved, since the end of
+# the input would end sunap.
+say "6. sunap on COM$uart_port: ~ 1 BLOCK.TXT asks $base for its block and saves it"
+{
+  printf '%s\n~1\nBLOCK.TXT\n' "$uart_port"
+  for _ in $(seq 300); do
+    [ -s "$work/BLOCK.TXT" ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  printf '~3\n'
+} | (cd "$work" && timeout --foreground 120 "$sunap") | plain | tee "$work/sunap.log"
+[ -s "$work/BLOCK.TXT" ] || fail "sunap saved no block"
+expected=$(printf 'ECHO.ASM data block\r\n0000 0102030405060708\r\n0008 090A0B0C0D0E0F10\r\n')
+grep -q "ECHO.ASM data block" "$work/BLOCK.TXT" || fail "the saved block is not ECHO's: $(od -c "$work/BLOCK.TXT")"
+[ "$(head -c ${#expected} "$work/BLOCK.TXT")" = "$expected" ] || fail "the saved block differs: $(od -c "$work/BLOCK.TXT")"
+echo "ok  BLOCK.TXT holds the block $base sent:"
+tr -d '\r' <"$work/BLOCK.TXT"
+say "The round works: mavek -> $base.OJ1 -> tibel -> flash -> reset -> $base runs -> sunap. Try it by hand: see README."

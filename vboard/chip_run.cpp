@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "vboard/chip_peripherals.h"
+
 namespace vboard {
 namespace {
 
@@ -71,18 +73,27 @@ void advance_chip(OcdChip& chip, uint64_t until) {
     uint64_t stop_at = std::min(until, next_event(chip));
     if (!cpu_can_run(chip)) {
       chip.cpu.cycles = stop_at;  // halted or stopped: time passes
-    } else if (ez8::run(chip.cpu, stop_at).event == ez8::StepEvent::breakpoint) {
-      on_breakpoint(chip);
+    } else {
+      switch (ez8::run(chip.cpu, stop_at).event) {
+        case ez8::StepEvent::breakpoint: on_breakpoint(chip); break;
+        case ez8::StepEvent::watchdog: on_wdt(chip); break;
+        case ez8::StepEvent::stop: on_stop(chip); break;
+        default: break;
+      }
     }
     raise_due_requests(chip);
+    advance_peripherals(chip);
   }
 }
 
 bool chip_idle(const OcdChip& chip) { return held(chip) || !cpu_can_run(chip); }
 
+// In STOP the watchdog and the host lines go on; the timed request stands.
 uint64_t next_event(const OcdChip& chip) {
-  bool time_stands = held(chip) || chip.cpu.state == ez8::RunState::stopped;
-  return chip.timed_request.source >= 0 && !time_stands ? chip.timed_request.next : no_event;
+  if (held(chip)) return no_event;
+  bool stopped = chip.cpu.state == ez8::RunState::stopped;
+  uint64_t timed = chip.timed_request.source >= 0 && !stopped ? chip.timed_request.next : no_event;
+  return std::min<uint64_t>(timed, peripherals_next_event(chip));
 }
 
 void set_control(OcdChip& chip, uint8_t value) {

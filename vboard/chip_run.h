@@ -1,8 +1,8 @@
 // The chip's time and its CPU under the debugger. Chip time is the CPU's
 // count of system clocks. advance_chip() runs the CPU up to a moment of chip
 // time unless the debugger holds it; a BRK does what the debugger's control
-// register says; a timed request (chip.timed_request) stands in for the
-// peripherals' interrupt requests and is the chip's only event so far.
+// register says; the peripherals' next event (chip_peripherals.h) and a
+// test's timed request (chip.timed_request) bound each run of the CPU.
 //
 // Choices where the product specification is silent, kept here:
 // - The runtime counter counts from the moment the CPU starts (debug mode
@@ -15,7 +15,8 @@
 //   instruction at PC; PC moves only by a jump, call or return.
 // - A BRK met by a step with breakpoints on leaves the CPU on the BRK.
 // - In debug mode chip time stands still; a halted CPU sleeps through time
-//   until an enabled request wakes it; STOP lasts until a reset.
+//   until an enabled request wakes it; STOP lasts until a reset (a stop-mode
+//   recovery is one). The peripherals stand still in debug mode.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "vboard/chip_peripherals.h"
 #include "vboard/chip_run.h"
 
 namespace vboard {
@@ -29,7 +30,26 @@ std::string hex(unsigned v, int digits) {
 }  // namespace
 
 std::string status_text(const OcdChip& chip) {
-  return std::string(state_name(chip_state(chip))) + "  PC=" + hex(chip.cpu.pc, 4);
+  std::string text = std::string(state_name(chip_state(chip))) + "  PC=" + hex(chip.cpu.pc, 4);
+  if (std::string pins = pins_text(chip); !pins.empty()) text += "  " + pins;
+  if (std::string warning = uart_mismatch(chip); !warning.empty()) text += "  " + warning;
+  return text;
+}
+
+// Eight LEDs a port, Px7 first: '*' a high pin, '.' a low one.
+std::string pins_text(const OcdChip& chip) {
+  if (!chip.periph) return "";
+  const periph::Gpio& gpio = chip.periph->p.gpio;
+  std::string text;
+  for (int port = 0; port < int(gpio.ports.size()); ++port) {
+    if (gpio.ports[port].direction == 0xFF) continue;  // all inputs: no LEDs
+    if (!text.empty()) text += ' ';
+    text += 'P';
+    text += char('A' + port);
+    text += ' ';
+    for (int bit = 7; bit >= 0; --bit) text += periph::pin_level(gpio, port, bit) ? '*' : '.';
+  }
+  return text;
 }
 
 std::string registers_text(const OcdChip& chip) {

@@ -67,6 +67,13 @@ std::string save_image(const std::string& path, std::span<const uint8_t> flash) 
 //           JR      /NE,:NEXT       ' up to FFFFh
 //   :NONE   STOP                    ' nothing programmed (and the illegal
 //   :GO     JP      @RR0            '   instruction vector)
+//
+// Interrupts: page 00 stays closed, so every interrupt vector (the watchdog's
+// at 0004h and the 24 sources' at 0008h-0036h) points into a jump table the
+// user's program places at 1000h: the vector at address V sends the CPU to
+// 1000h + 3 x (V / 2 - 1), where the program puts a 3-byte JP to its
+// handler. 1000h itself (the reset slot) holds the JP to the program's
+// start, which the start-up finds there as the first programmed byte.
 void install_startup(std::span<uint8_t> flash) {
   static constexpr uint8_t code[] = {0x0C, 0x10, 0x1C, 0x00, 0xC2, 0x20, 0xA6, 0xE2, 0xFF, 0xEB,
                                      0x08, 0xA0, 0xE0, 0xA6, 0xE0, 0x00, 0xEB, 0xF2, 0x6F, 0xC4,
@@ -77,6 +84,12 @@ void install_startup(std::span<uint8_t> flash) {
   flash[0x0003] = find & 0xFF;
   flash[0x0006] = none >> 8;  // illegal instruction
   flash[0x0007] = none & 0xFF;
+  for (uint16_t v = 0x0004; v <= 0x0036; v += 2) {
+    if (v == 0x0006) continue;
+    uint16_t slot = jump_table + 3 * (v / 2 - 1);
+    flash[v] = uint8_t(slot >> 8);
+    flash[v + 1] = uint8_t(slot & 0xFF);
+  }
 }
 
 }  // namespace vboard

@@ -17,8 +17,10 @@ std::string save_image(const std::string& path, std::span<const uint8_t> flash);
 // closed: from reset it starts the program at the first programmed byte at
 // or above 1000h (the first page the writer opens), or stops the CPU when
 // there is none. An illegal instruction (erased flash reads FFh, which is
-// none) stops the CPU there too instead of trapping for ever. Applied to a
-// board's new flash.
+// none) stops the CPU there too instead of trapping for ever. Every other
+// interrupt vector points into a jump table at jump_table (see the .cpp).
+// Applied to a board's new flash.
+inline constexpr uint16_t jump_table = 0x1000;
 void install_startup(std::span<uint8_t> flash);
 // The whole content of a small file; "" in reason on success.
 std::string read_whole_file(const std::string& path, std::string& reason);

@@ -17,6 +17,7 @@
 
 #include "vboard/adapter.h"
 #include "vboard/board_console.h"
+#include "vboard/chip_peripherals.h"
 #include "vboard/flash_image.h"
 #include "vboard/options.h"
 #include "vboard/pty_link.h"
@@ -25,7 +26,9 @@
 namespace {
 
 volatile sig_atomic_t stop_requested = 0;
+volatile sig_atomic_t reset_requested = 0;
 void on_stop_signal(int signal_number) { stop_requested = signal_number; }
+void on_reset_signal(int) { reset_requested = 1; }
 
 // Signals are held back except while serve() waits, so a stop never lands
 // half-way through a frame or an image write.
@@ -39,6 +42,9 @@ void take_signals() {
     sigaction(sig, &sa, nullptr);
     sigaddset(&block, sig);
   }
+  sa.sa_handler = on_reset_signal;  // SIGUSR1: the reset button
+  sigaction(SIGUSR1, &sa, nullptr);
+  sigaddset(&block, SIGUSR1);
   signal(SIGPIPE, SIG_IGN);
   sigprocmask(SIG_BLOCK, &block, nullptr);
 }
@@ -75,7 +81,7 @@ bool chip_flash(const vboard::Options& o, vboard::OcdChip& chip, std::string& re
   if (!existed) vboard::install_startup(chip.flash);
   if (!o.image.empty() && !existed) reason = vboard::save_image(o.image, chip.flash);
   chip.timed_request = o.timed_request;
-  vboard::reset_chip(chip, vboard::ResetCause::pin);
+  vboard::reset_chip(chip, vboard::ResetCause::power_on);
   return reason.empty();
 }
 
@@ -101,19 +107,33 @@ int main(int argc, char** argv) {
   }
   std::string reply, reason;
   if (o.mode == vboard::Mode::board && !board_reply(o, reply, reason)) return fail(reason);
+  o.chip.clock_hz = o.clock_hz;
   vboard::Adapter adapter = vboard::make_adapter(o.mode, o.chip, reply, o.faults);
   if (o.mode == vboard::Mode::ocd && !chip_flash(o, adapter.chip, reason)) return fail(reason);
   take_signals();
+  vboard::ServeSettings settings;
+  settings.reset_button = &reset_requested;
   vboard::PtyLine line;
   if (reason = vboard::open_line(o.dir, o.port, line); !reason.empty())
     return fail(reason, line.holder ? 2 : 1);  // 2: the port belongs to a running board
   std::printf("vboard: COM%d -> %s (%s mode)\n", o.port, line.slave_path.c_str(),
               o.mode == vboard::Mode::ocd ? "ocd" : "board");
+  vboard::UartPort uart;
+  if (o.uart_port) {
+    if (reason = vboard::open_uart_port(o.dir, o.uart_port, uart); !reason.empty()) {
+      vboard::close_line(line);
+      return fail(reason, uart.line.holder ? 2 : 1);
+    }
+    std::printf("vboard: COM%d -> %s (UART0, 9600 baud 8N1)\n", o.uart_port, uart.line.slave_path.c_str());
+    settings.uart = &uart;
+  }
+  vboard::PinTrace trace;
+  if (!o.trace.empty() && !vboard::open_trace(trace, o.trace, adapter.chip))
+    std::fprintf(stderr, "vboard: no trace: %s\n", trace.vcd.error.c_str());
   vboard::BoardConsole console;
   if (o.mode == vboard::Mode::ocd && vboard::open_console(console))
     std::printf("keys: r reset, s stop/run, v registers; Ctrl+C ends the board\n");
   std::fflush(stdout);
-  vboard::ServeSettings settings;
   settings.baud = o.baud;
   settings.image = o.mode == vboard::Mode::ocd ? o.image : "";
   settings.verbose = o.verbose;
@@ -127,6 +147,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vboard: hung up after %llu bytes\n",
                  static_cast<unsigned long long>(adapter.received));
   vboard::close_line(line);
+  if (o.uart_port) vboard::close_uart_port(uart);
+  vboard::close_trace(trace);
   // The terminal showed "^C" for an interrupt: end that line, so the
   // shell's prompt starts on a line of its own.
   if (stop_requested == SIGINT && isatty(STDOUT_FILENO) && !had_console) std::fputs("\n", stdout);

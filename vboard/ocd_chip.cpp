@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "vboard/chip_peripherals.h"
 #include "vboard/chip_run.h"
 #include "vboard/flash_controller.h"
 
@@ -169,7 +170,9 @@ OcdChip make_chip(const ChipOptions& options) {
   std::copy_n(options.part_number.begin(),
               std::min(options.part_number.size(), part_number_size), name);
   chip.header_have = no_frame;
-  reset_chip(chip, ResetCause::pin);
+  wire(chip);
+  attach_peripherals(chip);
+  reset_chip(chip, ResetCause::power_on);
   return chip;
 }
 
@@ -181,15 +184,17 @@ void wire(OcdChip& chip) {
   cpu.program_write = cpu_program_write;
   if (cpu.io.empty()) cpu.io.push_back(flash_registers(chip));
   cpu.io.front().context = &chip;
+  point_peripherals(chip);
 }
 
 void reset_chip(OcdChip& chip, ResetCause cause) {
   wire(chip);
   ez8::reset(chip.cpu);
   reset_flash_controller(chip);
+  reset_peripherals(chip, cause);
   chip.looping = false;
   chip.at_breakpoint = false;
-  if (cause == ResetCause::pin) chip.control &= static_cast<uint8_t>(~control_debug_mode);
+  if (cause == ResetCause::pin || cause == ResetCause::power_on) chip.control &= static_cast<uint8_t>(~control_debug_mode);
   chip.run_started = chip.cpu.cycles;
 }
 

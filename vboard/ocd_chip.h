@@ -49,6 +49,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -98,9 +99,12 @@ struct ChipOptions {
   int busy_reads = 3;               // status reads that still see an erase
   bool busy_forever = false;        // an erase never ends
   uint8_t unlocked_status = status_unlocked;  // 02h on older silicon
+  uint64_t clock_hz = 20'000'000;   // the system clock the peripherals count
 };
 
 enum class FlashState { locked, first_key, unlocked, erasing };
+
+struct ChipPeripherals;  // chip_peripherals.h
 
 // An interrupt request raised at a fixed period of chip time: a test's
 // stand-in for a peripheral until the peripherals are modelled.
@@ -124,6 +128,11 @@ struct OcdChip {
   uint64_t run_started = 0;                 // chip time the CPU last started
   std::string to_host;                      // bytes the chip sends unasked
   TimedRequest timed_request;
+  // The ports, timers, UARTs and watchdog. They cannot be copied (the models
+  // point into each other), so a copy of the chip shares them; wire() points
+  // them at the chip in use.
+  std::shared_ptr<ChipPeripherals> periph;
+  std::string notice;                       // for the board's status line; clear it
   FlashState flash_state = FlashState::locked;
   uint8_t busy_status = 0;                  // status while erasing
   int busy_left = 0;                        // status reads left while erasing
@@ -152,7 +161,7 @@ void wire(OcdChip& chip);
 // own reset bit, so a chip in debug mode stays stopped at the reset vector;
 // the reset pin (the board's reset key) and power-on end debug mode
 // (product specification, On-Chip Debugger, "Exiting DEBUG Mode").
-enum class ResetCause { debugger, pin };
+enum class ResetCause { debugger, pin, power_on, watchdog, stop_recovery, stop_recovery_watchdog };
 void reset_chip(OcdChip& chip, ResetCause cause);
 
 // Every answer byte the chip sends after receiving b.

@@ -49,7 +49,11 @@ std::string parse_value(std::string_view name, std::string_view value, Options& 
   } else if (name == "--port") {
     if (!read_uint(value, 99, n) || n == 0) return "--port takes a number from 1 to 99";
     o.port = static_cast<int>(n);
-  } else if (name == "--dir") o.dir = value;
+  } else if (name == "--uart-port") {
+    if (!read_uint(value, 99, n) || n == 0) return "--uart-port takes a number from 1 to 99";
+    o.uart_port = static_cast<int>(n);
+  } else if (name == "--trace") o.trace = value;
+  else if (name == "--dir") o.dir = value;
   else if (name == "--image") o.image = value;
   else if (name == "--block") o.block_file = value;
   else if (name == "--reply") o.reply_file = value;
@@ -111,6 +115,9 @@ std::string parse_options(const std::vector<std::string_view>& args, Options& o)
   if (o.mode == Mode::ocd && (!o.block_file.empty() || !o.reply_file.empty()))
     return "--block and --reply belong to board mode";
   if (o.mode == Mode::board && !o.image.empty()) return "--image belongs to ocd mode";
+  if (o.mode == Mode::board && (o.uart_port || !o.trace.empty()))
+    return "--uart-port and --trace belong to ocd mode";
+  if (o.uart_port == o.port) return "--uart-port needs a port of its own, not --port's";
   return "";
 }
 
@@ -121,6 +128,8 @@ const char* usage_text() {
       "  --mode ocd           the chip's on-chip debugger behind a one-wire adapter\n"
       "  --mode board         the board's own program, for the terminal\n"
       "  --port N             the link's name: COMN (1-99)\n"
+      "  --uart-port M        ocd mode: UART0's line as COMM (9600 baud, 8N1)\n"
+      "  --trace FILE         ocd mode: write the pins and UART lines to FILE (VCD)\n"
       "  --dir DIR            where the link is made (default: .)\n"
       "  --image FILE         keep the flash in FILE (65536 bytes, written on change)\n"
       "  --block FILE         board mode: the block sent between the two '~'\n"
@@ -140,7 +149,8 @@ const char* usage_text() {
       "  --help               this text\n"
       "  --version            the version\n"
       "In ocd mode the chip runs the program in flash from reset; in a terminal\n"
-      "the keys r (reset), s (stop/run) and v (registers) work the board.\n"
+      "the keys r (reset), s (stop/run) and v (registers) work the board;\n"
+      "SIGUSR1 presses its reset button (kill -USR1 PID).\n"
       "Runs until interrupted (Ctrl+C) or terminated; removes its link on exit.\n"
       "A port another running board serves is refused (exit status 2).\n";
 }

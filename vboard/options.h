@@ -16,6 +16,8 @@ struct Options {
   bool version = false;
   Mode mode = Mode::ocd;
   int port = 0;
+  int uart_port = 0;       // UART0's port, 0 for none (ocd mode)
+  std::string trace;       // VCD file of the pins, "" for none (ocd mode)
   std::string dir = ".";
   std::string image;       // flash image file, "" for none
   std::string block_file;  // board mode: the block between the two "~"

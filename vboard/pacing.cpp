@@ -31,6 +31,11 @@ uint64_t pace_target(Pacing& p, uint64_t cycles, int64_t now) {
   return std::min(due, cycles + cycles_in(p, slice_ns));
 }
 
+uint64_t idle_target(Pacing& p, uint64_t cycles, int64_t now) {
+  if (p.full_speed || !p.anchored) return pace_target(p, cycles, now);
+  return std::max(cycles, p.cycles0 + cycles_in(p, now - p.wall0));
+}
+
 int64_t wall_time_of(const Pacing& p, uint64_t cycles) {
   int64_t since = static_cast<int64_t>(static_cast<__int128>(cycles - p.cycles0) * second / p.hz);
   return p.wall0 + since;

@@ -21,6 +21,10 @@ struct Pacing {
 // standing still; a host that falls behind by more than a moment drops the
 // debt instead of racing to catch up.
 uint64_t pace_target(Pacing& pacing, uint64_t cycles, int64_t now);
+// The same for a chip that sleeps until its next event (HALT, STOP): chip
+// time keeps step with the wall clock however long the board slept, as no
+// work fell behind.
+uint64_t idle_target(Pacing& pacing, uint64_t cycles, int64_t now);
 // When chip time `cycles` is due on the wall clock (only while anchored).
 int64_t wall_time_of(const Pacing& pacing, uint64_t cycles);
 // How long the board may wait before the next slice: 0 at full speed (it

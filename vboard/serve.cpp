@@ -101,6 +101,7 @@ struct Run {
   std::string frame_rx, frame_tx;  // for --verbose
   Pacing pacing;
   Ns status_at = 0;                // when the status line was last rewritten
+  Ns status_due = -1;              // when a held-back change of it is due
 };
 
 void save(Run& run) {
@@ -203,10 +204,13 @@ void run_chip(Run& run, Ns now) {
     stand_still(run.pacing);
     return;
   }
-  uint64_t target = pace_target(run.pacing, chip.cpu.cycles, now);
+  uint64_t target = chip_idle(chip) ? idle_target(run.pacing, chip.cpu.cycles, now)
+                                    : pace_target(run.pacing, chip.cpu.cycles, now);
   if (run.pacing.full_speed && chip_idle(chip)) target = event;  // nothing to run until then
   advance_chip(chip, target);
   enqueue(run.out, take_output(run.adapter), now);
+  if (run.settings.uart && !uart_port_output(*run.settings.uart, chip))
+    std::fprintf(stderr, "vboard: UART0's port failed: %s\n", std::strerror(errno));
   run.image_dirty |= !run.settings.image.empty() && chip.flash_changed;
   chip.flash_changed = false;
 }
@@ -237,14 +241,39 @@ void on_keys(Run& run, const std::string& keys) {
   }
 }
 
-// The status line follows a change of state at once and a running PC five
-// times a second.
+// What the chip has to say (a register the board does not model): a line
+// above the status line, or on standard error without a console.
+void show_notice(Run& run) {
+  BoardConsole* console = run.settings.console;
+  std::string& notice = run.adapter.chip.notice;
+  if (notice.empty()) return;
+  if (console && console->active)
+    show_lines(*console, "vboard: " + notice + "\n");
+  else
+    std::fprintf(stderr, "vboard: %s\n", notice.c_str());
+  notice.clear();
+}
+
+// The status line: the chip's state, PC, the pins, a UART0 warning.
 void update_status(Run& run, Ns now) {
+  show_notice(run);
   BoardConsole* console = run.settings.console;
   if (!console || !console->active || !chip_runs(run)) return;
-  std::string text = status_text(run.adapter.chip);
-  auto state = [](const std::string& t) { return t.substr(0, t.find("  PC=")); };
-  if (state(text) == state(console->status) && now - run.status_at < 200 * ms) return;
+  const OcdChip& chip = run.adapter.chip;
+  std::string text = status_text(chip);
+  // A change of state or of the pins shows at once (at most 50 times a
+  // second), a running PC five times a second.
+  auto state = [](const std::string& t) {
+    size_t pc = t.find("  PC=");
+    return t.substr(0, pc) + t.substr(std::min(t.size(), pc + 9));
+  };
+  Ns period = state(text) == state(console->status) ? 200 * ms : 20 * ms;
+  run.status_due = -1;
+  if (text == console->status) return;
+  if (now - run.status_at < period) {
+    run.status_due = run.status_at + period;  // the loop wakes for it
+    return;
+  }
   show_status(*console, text);
   run.status_at = now;
 }
@@ -260,6 +289,7 @@ Ns wait_time(const Run& run, Ns now) {
     Ns idle = std::max<Ns>(0, run.last_rx + image_idle - now);
     wait = earliest(wait, idle);
   }
+  if (run.status_due >= 0) wait = earliest(wait, std::max<Ns>(0, run.status_due - now));
   return earliest(wait, chip_wait(run, now));
 }
 
@@ -269,7 +299,7 @@ std::string serve(PtyLine& line, Adapter& adapter, const ServeSettings& settings
                   const volatile sig_atomic_t& stop) {
   sigset_t wait_mask;
   sigprocmask(SIG_SETMASK, nullptr, &wait_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&wait_mask, sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigdelset(&wait_mask, sig);
   Run run{line, adapter, settings, Outgoing{}, false, false, 0, 0, {}, {}, settings.pacing, 0};
   if (line.open_watch < 0) run.clients = 1;  // opens unseen: always serve
   if (settings.baud) run.out.period = 10'000'000'000 / settings.baud;
@@ -286,16 +316,28 @@ std::string serve(PtyLine& line, Adapter& adapter, const ServeSettings& settings
     if (!send_due(run.out, line.master, now)) { failure = std::strerror(errno); break; }
     if (run.closing && !run.out.pending()) { let_client_read(line, stop); break; }
     int keys = settings.console ? console_fd(*settings.console) : -1;
-    pollfd fds[3] = {{line.master, 0, 0}, {line.open_watch, POLLIN, 0}, {keys, POLLIN, 0}};
+    UartPort* uart = chip_runs(run) ? settings.uart : nullptr;
+    short uart_events = uart && uart_wants_input(adapter.chip) ? POLLIN : 0;
+    pollfd fds[5] = {{line.master, 0, 0},
+                     {line.open_watch, POLLIN, 0},
+                     {keys, POLLIN, 0},
+                     {uart ? uart->line.master : -1, uart_events, 0},
+                     {uart ? uart->line.open_watch : -1, POLLIN, 0}};
     pollfd& p = fds[0];
     if (!run.closing && run.out.pending() < max_pending) p.events |= POLLIN;
     if (run.out.pending() && (run.out.period == 0 || now >= run.out.due)) p.events |= POLLOUT;
     Ns wait = wait_time(run, now);
     timespec ts = to_timespec(std::max<Ns>(0, wait));
-    ppoll(fds, 3, wait < 0 ? nullptr : &ts, &wait_mask);
+    ppoll(fds, 5, wait < 0 ? nullptr : &ts, &wait_mask);
     if (stop) break;
     now = now_ns();
     if (fds[2].revents) on_keys(run, read_keys(*settings.console));
+    if (settings.reset_button && *settings.reset_button && chip_runs(run)) {
+      *settings.reset_button = 0;
+      reset_chip(adapter.chip, ResetCause::pin);
+    }
+    if (fds[4].revents & POLLIN) uart_port_clients(*uart);
+    if (fds[3].revents & POLLIN) uart_port_input(*uart, adapter.chip);
     // Before any byte read now: the new client's bytes come after its open.
     if (fds[1].revents & POLLIN) follow_clients(run);
     if (p.revents & POLLIN) {

@@ -12,6 +12,7 @@
 #include "vboard/board_console.h"
 #include "vboard/pacing.h"
 #include "vboard/pty_link.h"
+#include "vboard/uart_port.h"
 
 namespace vboard {
 
@@ -21,11 +22,14 @@ struct ServeSettings {
   bool verbose = false;
   Pacing pacing;           // the chip's clock against wall time (ocd mode)
   BoardConsole* console = nullptr;  // keys and status line; null or inactive: none
+  UartPort* uart = nullptr;         // UART0's port (ocd mode); null: the line is idle
+  // Set by a signal (SIGUSR1): the board's reset button, pressed by scripts.
+  volatile sig_atomic_t* reset_button = nullptr;
 };
 
 // Serves until stop becomes non-zero or the adapter hangs up. stop is set by
 // a signal handler; the caller blocks those signals before calling, and
-// serve() lets them in only while it waits. Returns a one-line reason when
+// serve() lets them in (and SIGUSR1, the reset button) only while it waits. Returns a one-line reason when
 // the line failed, "" otherwise.
 std::string serve(PtyLine& line, Adapter& adapter, const ServeSettings& settings,
                   const volatile sig_atomic_t& stop);

@@ -122,6 +122,9 @@ int instruction_length(std::span<const uint8_t> bytes);
 // Sets request bit `source`: IRQ0 bits are sources 0-7, IRQ1 8-15, IRQ2
 // 16-23 (bit index within the register plus 8 per register).
 void raise_interrupt(Cpu& cpu, int source);
+// The watchdog's time-out interrupt, which has no request bit: taken at once
+// through vector 0004h (waking a HALT) when IRQE is set, dropped otherwise.
+void watchdog_interrupt(Cpu& cpu);
 
 // 12-bit register address, through the io map; what the debugger and the
 // CPU both use. The first io range holding the address wins, so a catch-all

@@ -57,6 +57,12 @@ void raise_interrupt(Cpu& cpu, int source) {
   detail::update_interrupts(cpu);
 }
 
+void watchdog_interrupt(Cpu& cpu) {
+  if (!(cpu.regs[reg_irqctl] & irqctl_irqe)) return;
+  if (cpu.state == RunState::halted) cpu.state = RunState::running;
+  detail::enter_vector(cpu, vector_watchdog);
+}
+
 namespace detail {
 
 void update_interrupts(Cpu& cpu) {

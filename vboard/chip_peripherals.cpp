@@ -1,0 +1,163 @@
+// The peripherals inside the chip. A watchdog time-out or a stop-mode
+// recovery found while the models advance only marks the reset; the chip
+// resets once they are done, so no model is reset in the middle of its own
+// step.
+#include "vboard/chip_peripherals.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace vboard {
+namespace {
+
+ChipPeripherals& of(void* context) { return *static_cast<ChipPeripherals*>(context); }
+
+const periph::RegisterRange* range_of(const ChipPeripherals& cp, uint16_t address) {
+  for (const periph::RegisterRange& r : cp.ranges)
+    if (address >= r.first && address <= r.last) return &r;
+  return nullptr;
+}
+
+uint8_t read_io(void* context, uint16_t address) {
+  const periph::RegisterRange* r = range_of(of(context), address);
+  return r ? r->read(r->context, address) : 0;
+}
+
+// A write may move a model's next event closer: the CPU's run ends after
+// this instruction so the scheduler sees it.
+void write_io(void* context, uint16_t address, uint8_t value) {
+  ChipPeripherals& cp = of(context);
+  if (const periph::RegisterRange* r = range_of(cp, address)) r->write(r->context, address, value);
+  ez8::end_run(cp.chip->cpu);
+}
+
+void raise_request(void* context, int source, periph::Time) {
+  ez8::raise_interrupt(of(context).chip->cpu, source);
+}
+
+// IRQES and IRQPS live in the CPU's interrupt controller.
+uint8_t controller_register(void* context, uint16_t address) {
+  return of(context).chip->cpu.regs[address & 0xFFF];
+}
+
+bool in_stop(const ChipPeripherals& cp) { return cp.chip->cpu.state == ez8::RunState::stopped; }
+
+// Product specification, Watchdog Timer, "Watchdog Timer Time-Out Response":
+// a reset or the watchdog interrupt as the control says; in STOP mode it is
+// a stop-mode recovery.
+void watchdog_timed_out(void* context, bool reset, periph::Time) {
+  ChipPeripherals& cp = of(context);
+  if (in_stop(cp))
+    cp.pending_reset = ResetCause::stop_recovery_watchdog;
+  else if (reset)
+    cp.pending_reset = ResetCause::watchdog;
+  else
+    ez8::watchdog_interrupt(cp.chip->cpu);
+}
+
+void pin_recovery(void* context, int, int, periph::Time) {
+  ChipPeripherals& cp = of(context);
+  if (in_stop(cp)) cp.pending_reset = ResetCause::stop_recovery;
+}
+
+void unmodelled(void* context, uint16_t address, bool write) {
+  ChipPeripherals& cp = of(context);
+  if (address == cp.last_unmodelled) return;
+  cp.last_unmodelled = address;
+  char text[120];
+  std::snprintf(text, sizeof text, "the program %s %03Xh (%s), which the board does not model",
+                write ? "writes" : "reads", address, periph::unmodelled_unit(address));
+  cp.chip->notice = text;
+}
+
+constexpr double garble_error = 0.04;  // beyond this the two ends misread bits
+
+periph::ResetCause periph_cause(ResetCause cause) {
+  switch (cause) {
+    case ResetCause::power_on: return periph::ResetCause::power_on;
+    case ResetCause::watchdog: return periph::ResetCause::watchdog;
+    case ResetCause::stop_recovery: return periph::ResetCause::stop_recovery;
+    case ResetCause::stop_recovery_watchdog: return periph::ResetCause::stop_recovery_watchdog;
+    default: return periph::ResetCause::external;  // the reset pin, the debugger
+  }
+}
+
+}  // namespace
+
+void attach_peripherals(OcdChip& chip) {
+  chip.periph = std::make_shared<ChipPeripherals>();
+  ChipPeripherals& cp = *chip.periph;
+  periph::Peripherals& p = cp.p;
+  p.irq = {&cp, raise_request};
+  p.chip = {&cp, controller_register, watchdog_timed_out, pin_recovery, unmodelled};
+  point_peripherals(chip);
+  periph::wire(p, chip.options.clock_hz);
+  cp.ranges = periph::register_ranges(p);
+  for (const periph::RegisterRange& r : cp.ranges)
+    chip.cpu.io.push_back({r.first, r.last, &cp, read_io, write_io});
+}
+
+void point_peripherals(OcdChip& chip) {
+  if (!chip.periph) return;
+  chip.periph->chip = &chip;
+  chip.periph->p.clock = &chip.cpu.cycles;
+}
+
+void reset_peripherals(OcdChip& chip, ResetCause cause) {
+  if (!chip.periph) return;
+  periph::Peripherals& p = chip.periph->p;
+  if (p.clock_stopped != periph::never) periph::start_clock(p, chip.cpu.cycles);
+  // Option byte 0000h: WDT_RES (bit 7), WDT_AO (bit 6).
+  periph::reset(p, periph_cause(cause), chip.flash[0x0000], chip.cpu.cycles);
+  chip.periph->pending_reset.reset();
+}
+
+uint64_t peripherals_next_event(const OcdChip& chip) {
+  return chip.periph ? periph::next_event(chip.periph->p) : periph::never;
+}
+
+void advance_peripherals(OcdChip& chip) {
+  if (!chip.periph) return;
+  ChipPeripherals& cp = *chip.periph;
+  periph::advance_to(cp.p, chip.cpu.cycles);
+  if (!cp.pending_reset) return;
+  ResetCause cause = *cp.pending_reset;
+  cp.pending_reset.reset();
+  reset_chip(chip, cause);
+}
+
+void on_wdt(OcdChip& chip) {
+  if (chip.periph) periph::refresh_watchdog(chip.periph->p, chip.cpu.cycles);
+}
+
+void on_stop(OcdChip& chip) {
+  if (chip.periph) periph::stop_clock(chip.periph->p, chip.cpu.cycles);
+}
+
+std::string uart_mismatch(const OcdChip& chip) {
+  if (!chip.periph) return "";
+  const periph::Peripherals& p = chip.periph->p;
+  const periph::Uart& u = p.uarts[0];
+  if (!(u.ctl0 & (periph::ctl0::ten | periph::ctl0::ren))) return "";
+  double baud = periph::uart_baud(u, p.clock_hz);
+  if (std::fabs(periph::host_baud_error(p.hosts[0], baud)) <= garble_error) return "";
+  char text[96];
+  std::snprintf(text, sizeof text, "UART0 at %.0f baud, its port at %u: bytes garble", baud,
+                unsigned(p.hosts[0].baud));
+  return text;
+}
+
+bool open_trace(PinTrace& trace, const std::string& path, OcdChip& chip) {
+  periph::Peripherals& p = chip.periph->p;
+  if (!periph::vcd_open(trace.vcd, path, p.gpio, p.clock_hz, chip.cpu.cycles)) return false;
+  p.gpio.listeners.push_back(periph::vcd_listener(trace.vcd));
+  trace.open = true;
+  return true;
+}
+
+void close_trace(PinTrace& trace) {
+  if (trace.open) periph::vcd_close(trace.vcd);
+  trace.open = false;
+}
+
+}  // namespace vboard

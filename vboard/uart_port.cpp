@@ -1,0 +1,61 @@
+// The host end of UART0's line, between the peripheral models and the pty.
+#include "vboard/uart_port.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+#include "vboard/chip_peripherals.h"
+
+namespace vboard {
+namespace {
+
+constexpr size_t line_room = 2;  // bytes from the host waiting for the line at most
+
+periph::HostSerial& host(const OcdChip& chip) { return chip.periph->p.hosts[0]; }
+
+}  // namespace
+
+std::string open_uart_port(const std::string& dir, int port, UartPort& uart) {
+  return open_line(dir, port, uart.line);
+}
+
+void close_uart_port(UartPort& uart) { close_line(uart.line); }
+
+bool uart_wants_input(const OcdChip& chip) {
+  return chip.periph && periph::host_pending(host(chip)) < line_room;
+}
+
+void uart_port_input(UartPort& uart, OcdChip& chip) {
+  while (uart_wants_input(chip)) {
+    uint8_t byte;
+    if (read(uart.line.master, &byte, 1) != 1) return;
+    periph::send_to_uart(chip.periph->p, 0, byte);
+  }
+}
+
+// The host end queues each byte with the chip time of its stop bit; the
+// board has run the chip no further than wall time, so every queued byte is
+// due now.
+bool uart_port_output(UartPort& uart, OcdChip& chip) {
+  if (!chip.periph) return true;
+  std::deque<periph::HostByte>& bytes = host(chip).from_chip;
+  std::string out;
+  for (const periph::HostByte& b : bytes) out += static_cast<char>(b.byte);
+  bytes.clear();
+  if (out.empty()) return true;
+  ssize_t w = write(uart.line.master, out.data(), out.size());
+  // A client that stopped reading loses what the pty cannot hold, as a
+  // terminal that is not listening would.
+  return w >= 0 || errno == EAGAIN || errno == EINTR;
+}
+
+// A client that closes the port leaves what it did not read: dropped, so
+// the next client starts on a quiet line. (Opens and closes are not counted:
+// the kernel folds two opens that follow each other into one event.)
+void uart_port_clients(UartPort& uart) {
+  for (ClientEvent event : client_events(uart.line))
+    if (event == ClientEvent::closed) drop_unread(uart.line);
+}
+
+}  // namespace vboard

@@ -1,0 +1,40 @@
+// UART0's line on a second pseudo-terminal (COMm): a terminal program there
+// is the host end of the line, at 9600 baud, 8N1.
+//
+// Bytes typed into the port go onto the chip's receive line one after the
+// other at 9600 baud, from the chip's time on: the board reads the port only
+// while fewer than two wait, so the pty holds the rest, as a terminal's
+// flow control would. What the program sends is read off its transmit pin at
+// 9600 baud and written to the port as the chip time of each stop bit
+// passes (chip time follows wall time at the part's clock). A program whose
+// baud rate is more than 4 % off 9600 garbles the bytes, as a real line
+// would, and the status line says so.
+//
+// Unlike the debug port, a client that opens the port changes nothing on
+// the board; what a client leaves unread is dropped when it closes the port.
+#pragma once
+
+#include <string>
+
+#include "vboard/ocd_chip.h"
+#include "vboard/pty_link.h"
+
+namespace vboard {
+
+struct UartPort {
+  PtyLine line;
+};
+
+// Claims and links COMm like the debug port. "" on success, else a reason.
+std::string open_uart_port(const std::string& dir, int port, UartPort& uart);
+void close_uart_port(UartPort& uart);
+// True when the board should read the port (the line has room).
+bool uart_wants_input(const OcdChip& chip);
+// Reads what the port holds, as much as the line takes now.
+void uart_port_input(UartPort& uart, OcdChip& chip);
+// Writes what the host end has read off the line. False when the port failed.
+bool uart_port_output(UartPort& uart, OcdChip& chip);
+// Follows clients opening and closing the port.
+void uart_port_clients(UartPort& uart);
+
+}  // namespace vboard
