@@ -128,15 +128,24 @@ kill -USR1 "$board_pid"
 # a pipe; the quit (~3) follows once the block is saved, since the end of
 # the input would end sunap.
 say "6. sunap on COM$uart_port: ~ 1 BLOCK.TXT asks $base for its block and saves it"
+# The reset lands on the board's next turn: until the program has set up its
+# UART, bytes on the line are lost, as on a real board. So type @ (ECHO sends
+# it back) until its echo shows, then ask for the block.
 {
-  printf '%s\n~1\nBLOCK.TXT\n' "$uart_port"
+  printf '%s\n' "$uart_port"
+  for _ in $(seq 300); do
+    grep -q '@' "$work/sunap.raw" 2>/dev/null && break
+    printf '@'
+    sleep 0.1
+  done
+  printf '~1\nBLOCK.TXT\n'
   for _ in $(seq 300); do
     [ -s "$work/BLOCK.TXT" ] && break
     sleep 0.1
   done
   sleep 0.5
   printf '~3\n'
-} | (cd "$work" && timeout --foreground 120 "$sunap") | plain | tee "$work/sunap.log"
+} | (cd "$work" && timeout --foreground 120 "$sunap") | tee "$work/sunap.raw" | plain | tee "$work/sunap.log"
 [ -s "$work/BLOCK.TXT" ] || fail "sunap saved no block"
 expected=$(printf 'ECHO.ASM data block\r\n0000 0102030405060708\r\n0008 090A0B0C0D0E0F10\r\n')
 grep -q "ECHO.ASM data block" "$work/BLOCK.TXT" || fail "the saved block is not ECHO's: $(od -c "$work/BLOCK.TXT")"

@@ -1,6 +1,7 @@
 // The host end of UART0's line, between the peripheral models and the pty.
 #include "vboard/uart_port.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -10,7 +11,12 @@
 namespace vboard {
 namespace {
 
-constexpr size_t line_room = 2;  // bytes from the host waiting for the line at most
+// Bytes from the host that may wait for the line, as in a host's transmit
+// buffer. The board takes them from the pty only between slices of chip
+// time (10 ms, or 2 million clocks at full speed), so the room must hold
+// more than a slice's worth of the line (about 10 bytes at 9600 baud, 100 at
+// full speed); with less, the line idles and the rate falls far below 9600.
+constexpr size_t line_room = 1024;
 
 periph::HostSerial& host(const OcdChip& chip) { return chip.periph->p.hosts[0]; }
 
@@ -28,9 +34,11 @@ bool uart_wants_input(const OcdChip& chip) {
 
 void uart_port_input(UartPort& uart, OcdChip& chip) {
   while (uart_wants_input(chip)) {
-    uint8_t byte;
-    if (read(uart.line.master, &byte, 1) != 1) return;
-    periph::send_to_uart(chip.periph->p, 0, byte);
+    uint8_t bytes[256];
+    size_t room = std::min(sizeof bytes, line_room - periph::host_pending(host(chip)));
+    ssize_t n = read(uart.line.master, bytes, room);
+    if (n <= 0) return;
+    for (ssize_t i = 0; i < n; ++i) periph::send_to_uart(chip.periph->p, 0, bytes[i]);
   }
 }
 
