@@ -1,7 +1,7 @@
 // cpu_bench: emulated clock cycles per second of the eZ8 CPU model on a
 // mixed program, a CRC-16 over 64 bytes of the register file and a bubble
 // sort of them, refilled each round. The program is assembled by mavek's
-// steps in this process. Run by hand; the figures go into the issue notes.
+// steps in this process. Run by hand; the figures are reported, never asserted.
 //
 //   cpu_bench                         run() in slices, as the board runs
 //   cpu_bench --benchmark_filter=Step one step() call per instruction
