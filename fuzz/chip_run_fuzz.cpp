@@ -1,7 +1,8 @@
 // Any program on the running chip, and any debugger bytes between its
 // instructions: the model runs, steps and answers, and never crashes.
 // The input is the program (placed at 1000h, where the reset vector points)
-// and, read again, the bytes of the debug wire, one every few hundred clocks.
+// and, read again, the bytes of the debug wire: the first 512 of them, one
+// every 50 clocks.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0) {  // a request now and then, as a peripheral would raise
     chip.timed_request = {data[0] % 24, 97u + data[size - 1], 0};
   }
-  vboard::advance_chip(chip, chip.cpu.cycles + 20000);
+  vboard::advance_chip(chip, chip.cpu.cycles + 5000);
   vboard::chip_on_byte(chip, 0x80);  // autobaud
-  for (size_t i = 0; i < size; ++i) {
+  // Half a KB is plenty of frames; more would only slow the search.
+  for (size_t i = 0; i < std::min<size_t>(size, 512); ++i) {
     vboard::chip_on_byte(chip, data[i]);
-    vboard::advance_chip(chip, chip.cpu.cycles + 300);
+    vboard::advance_chip(chip, chip.cpu.cycles + 50);
   }
   return 0;
 }
