@@ -20,50 +20,11 @@
 #include <vector>
 
 #include "tests/harness/pty_harness.h"
+#include "tests/vboard/raw_port.h"
 
 namespace {
 
 using namespace std::string_literals;
-constexpr int patience_ms = 20000;  // only runs out on a real hang
-
-// A debugger client of the board's port: every byte waits for its echo.
-struct DebugPort {
-  int fd = -1;
-  std::string got;
-
-  explicit DebugPort(const std::string& path) {
-    fd = open(path.c_str(), O_RDWR | O_NOCTTY);
-    termios t{};
-    if (fd >= 0 && tcgetattr(fd, &t) == 0) {
-      cfmakeraw(&t);
-      tcsetattr(fd, TCSANOW, &t);
-    }
-  }
-  ~DebugPort() { if (fd >= 0) close(fd); }
-
-  // The next n bytes from the board; "" when they do not come.
-  std::string take(size_t n) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
-    while (got.size() < n && std::chrono::steady_clock::now() < end) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buf[512];
-      ssize_t r = read(fd, buf, sizeof buf);
-      if (r <= 0) break;
-      got.append(buf, size_t(r));
-    }
-    if (got.size() < n) return "";
-    std::string out = got.substr(0, n);
-    got.erase(0, n);
-    return out;
-  }
-  // Sends a frame byte by byte, each after its echo; returns the answer.
-  std::string frame(const std::string& bytes, size_t answers = 0) {
-    for (char b : bytes)
-      if (write(fd, &b, 1) != 1 || take(1) != std::string(1, b)) return "no echo";
-    return take(answers);
-  }
-};
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -128,7 +89,7 @@ struct ProgramOnBoard {
 };
 
 // Resets the chip through the debugger and runs it to a BRK: R0-R15 then.
-std::string run_to_breakpoint(DebugPort& port) {
+std::string run_to_breakpoint(RawPort& port) {
   port.frame("\x80");
   port.frame("\x04\xC1");  // debug mode, breakpoints, reset
   for (int i = 0; i < 100 && (port.frame("\x05", 1) != "\xC0"); ++i) {
@@ -143,7 +104,7 @@ TEST(SelfCheckingPrograms, PassOnTheBoard) {
     SCOPED_TRACE(p.name);
     ProgramOnBoard run(p);
     ASSERT_TRUE(run.ready);
-    DebugPort port(run.dir.file("COM3"));
+    RawPort port(run.dir.file("COM3"));
     std::string regs = run_to_breakpoint(port);
     ASSERT_EQ(regs.size(), 16u) << regs;
     EXPECT_EQ(uint8_t(regs[15]), p.checks) << "the last check run";
@@ -159,7 +120,7 @@ TEST(BoardConsole, KeysShowRegistersStopRunAndReset) {
   ProgramOnBoard run(programs[1]);
   ASSERT_TRUE(run.ready);
   harness::PtyProgram& board = *run.board;
-  DebugPort port(run.dir.file("COM3"));
+  RawPort port(run.dir.file("COM3"));
   ASSERT_EQ(run_to_breakpoint(port).size(), 16u);
   ASSERT_TRUE(board.wait_for("debug mode (breakpoint)"));
   board.type("v");

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "tests/harness/pty_harness.h"
+#include "tests/vboard/raw_port.h"
 #include "vboard/periph/vcd.h"
 
 namespace {
 
-constexpr int patience_ms = 20000;  // only runs out on a real hang
 // ECHO.ASM's answer to "0" CR.
 const std::string echo_reply =
     "\r\nSending block\r\n~ECHO.ASM data block\r\n0000 0102030405060708\r\n"
@@ -34,36 +34,6 @@ std::string slurp(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
-
-// A raw client of a port: what it sends, and what arrives, awaited.
-struct RawPort {
-  int fd = -1;
-  std::string got;
-
-  explicit RawPort(const std::string& path) {
-    fd = open(path.c_str(), O_RDWR | O_NOCTTY);
-    termios t{};
-    if (fd >= 0 && tcgetattr(fd, &t) == 0) {
-      cfmakeraw(&t);
-      tcsetattr(fd, TCSANOW, &t);
-    }
-  }
-  ~RawPort() { if (fd >= 0) close(fd); }
-  bool send(const std::string& bytes) { return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()); }
-  // Everything received once it holds n bytes; what came when it does not.
-  std::string take(size_t n) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
-    while (got.size() < n && std::chrono::steady_clock::now() < end) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buf[512];
-      ssize_t r = read(fd, buf, sizeof buf);
-      if (r <= 0) break;
-      got.append(buf, size_t(r));
-    }
-    return got;
-  }
-};
 
 // An example assembled and written into a board with UART0 on COM4, then
 // started by the board's reset button.
@@ -142,7 +112,7 @@ TEST(Round, EchoAnswersOnTheUartPortAtItsLineRate) {
   RawPort uart(run.dir.file("COM4"));
   ASSERT_TRUE(uart.send("hello 0\r"));
   std::string expected = "hello 0\r" + echo_reply;
-  EXPECT_EQ(uart.take(expected.size()), expected);
+  EXPECT_EQ(uart.received(expected.size()), expected);
   ASSERT_TRUE(run.end());
   constexpr double bit_ns = 16 * 130 * 50.0;
   auto bytes = decode_uart(pin_changes(slurp(run.dir.file("pins.vcd")), 0, 5), bit_ns);
