@@ -5,18 +5,18 @@
 // runs exactly as without it.
 //
 // The terminal settings are restored by close_console(), which the program
-// calls on every way out; SIGINT and friends only set the stop flag, so the
-// program always gets there.
+// calls on every way out; SIGINT and friends (Windows: the console's control
+// events) only set the stop flag, so the program always gets there.
+// posix/board_console_posix.cpp uses termios; win32/board_console_win32.cpp
+// takes the keys from the layer's console, as the other programs do.
 #pragma once
 
 #include <string>
-#include <termios.h>
 
 namespace vboard {
 
 struct BoardConsole {
   bool active = false;
-  termios saved{};
   std::string status;   // the status line as last shown
   bool status_shown = false;
 };
@@ -24,7 +24,7 @@ struct BoardConsole {
 // Takes the console if it is a foreground terminal. Returns whether it did.
 bool open_console(BoardConsole& console);
 void close_console(BoardConsole& console);
-// The descriptor to wait on for keys, -1 when the console is off.
+// What to wait on for keys (a Watch's fd, host.h), -1 when the console is off.
 int console_fd(const BoardConsole& console);
 // The keys typed since the last call (empty when none). A console that
 // fails (the terminal went away) turns itself off.

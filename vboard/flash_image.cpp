@@ -1,13 +1,15 @@
 // Image and small-file reading and writing.
 #include "vboard/flash_image.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
+
+#include "vboard/host.h"
 
 namespace vboard {
 
@@ -22,7 +24,8 @@ std::string read_whole_file(const std::string& path, std::string& reason) {
 }
 
 std::string load_image(const std::string& path, std::span<uint8_t> flash, bool& existed) {
-  existed = access(path.c_str(), F_OK) == 0;
+  std::error_code error;
+  existed = std::filesystem::exists(path, error);
   if (!existed) return "";
   std::string reason;
   std::string bytes = read_whole_file(path, reason);
@@ -34,24 +37,20 @@ std::string load_image(const std::string& path, std::span<uint8_t> flash, bool& 
   return "";
 }
 
+// Written to a file of its own and then put in the image's place, so a
+// board killed mid-write leaves the old image or the new one, never half.
 std::string save_image(const std::string& path, std::span<const uint8_t> flash) {
-  std::string tmp = path + ".tmp." + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
-  size_t done = 0;
-  while (done < flash.size()) {
-    ssize_t n = write(fd, flash.data() + done, flash.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  std::string tmp = path + ".tmp." + std::to_string(process_id());
+  std::FILE* file = std::fopen(tmp.c_str(), "wb");
+  if (!file) return "cannot write " + path + ": " + std::strerror(errno);
   std::string reason;
-  if (done < flash.size()) reason = "cannot write " + path + ": " + std::strerror(errno);
-  if (close(fd) != 0 && reason.empty())
+  if (std::fwrite(flash.data(), 1, flash.size(), file) != flash.size())
     reason = "cannot write " + path + ": " + std::strerror(errno);
-  if (reason.empty() && rename(tmp.c_str(), path.c_str()) != 0)
-    reason = "cannot replace " + path + ": " + std::strerror(errno);
-  if (!reason.empty()) unlink(tmp.c_str());
+  if (std::fclose(file) != 0 && reason.empty()) reason = "cannot write " + path + ": " + std::strerror(errno);
+  std::error_code error;
+  if (reason.empty()) std::filesystem::rename(tmp, path, error);
+  if (error) reason = "cannot replace " + path + ": " + error.message();
+  if (!reason.empty()) std::remove(tmp.c_str());
   return reason;
 }
 

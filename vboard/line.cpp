@@ -2,7 +2,6 @@
 #include "vboard/line.h"
 
 #include <cerrno>
-#include <unistd.h>
 
 namespace vboard {
 
@@ -63,7 +62,7 @@ LineRead line_read(Line& line, char* bytes, size_t n) {
   LineRead got;
   ssize_t r = 0;
   switch (line.transport) {
-    case Transport::pty: r = read(line.pty.master, bytes, n); break;
+    case Transport::pty: r = pty_read(line.pty, bytes, n); break;
     case Transport::tcp: r = tcp_read(line.tcp, bytes, n); break;
     case Transport::stdio: r = stdio_read(line.stdio, bytes, n); break;
     case Transport::none: break;
@@ -77,7 +76,7 @@ LineRead line_read(Line& line, char* bytes, size_t n) {
 ssize_t line_write(Line& line, const char* bytes, size_t n) {
   ssize_t w = 0;
   switch (line.transport) {
-    case Transport::pty: w = write(line.pty.master, bytes, n); break;
+    case Transport::pty: w = pty_write(line.pty, bytes, n); break;
     case Transport::tcp: w = tcp_write(line.tcp, bytes, n); break;
     case Transport::stdio: return stdio_write(line.stdio, bytes, n);
     case Transport::none: return static_cast<ssize_t>(n);

@@ -1,11 +1,11 @@
 // Object files into flash.
 #include "vboard/load_objects.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "layer/files.h"
 #include "layer/text.h"
@@ -33,8 +33,9 @@ bool names_object_file(const std::string& name) {
 // cannot be read (or holds nothing).
 std::string unreadable(const std::string& name) {
   std::string real = layer::existing_name(name);
-  if (access(real.c_str(), F_OK) != 0) return "cannot read " + name + ": " + std::strerror(ENOENT);
-  if (access(real.c_str(), R_OK) != 0) return "cannot read " + name + ": " + std::strerror(EACCES);
+  std::error_code error;
+  if (!std::filesystem::exists(real, error)) return "cannot read " + name + ": " + std::strerror(ENOENT);
+  if (!std::ifstream(real)) return "cannot read " + name + ": " + std::strerror(EACCES);
   return name + " is empty: no object line in it";
 }
 
@@ -57,7 +58,8 @@ std::string read_program(std::string base, std::vector<LoadedSegment>& segments)
   size_t before = segments.size();
   for (int k = 1; k <= most_segments; ++k) {
     std::string name = base + ".OJ" + std::to_string(k);
-    if (access(layer::existing_name(name).c_str(), F_OK) != 0) continue;
+    std::error_code error;
+    if (!std::filesystem::exists(layer::existing_name(name), error)) continue;
     if (std::string fault = read_one(name, segments); !fault.empty()) return fault;
   }
   if (segments.size() == before)

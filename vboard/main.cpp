@@ -10,14 +10,10 @@
 //     output is the program's);
 //  4. take the console's keys when in the foreground of a terminal (not in
 //     a run);
-//  5. serve until SIGINT/SIGTERM/SIGHUP, a hang-up fault or the run's end;
+//  5. serve until SIGINT/SIGTERM/SIGHUP (Windows: Ctrl+C, the window
+//     closed), a hang-up fault or the run's end;
 //  6. give the console back, remove the link and save the image; a run ends
 //     with its status (run_end.h).
-#include <sys/prctl.h>
-#include <unistd.h>
-
-#include <time.h>
-
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -28,6 +24,7 @@
 #include "vboard/board_console.h"
 #include "vboard/chip_peripherals.h"
 #include "vboard/flash_image.h"
+#include "vboard/host.h"
 #include "vboard/load_objects.h"
 #include "vboard/options.h"
 #include "vboard/line.h"
@@ -37,27 +34,6 @@ namespace {
 
 volatile sig_atomic_t stop_requested = 0;
 volatile sig_atomic_t reset_requested = 0;
-void on_stop_signal(int signal_number) { stop_requested = signal_number; }
-void on_reset_signal(int) { reset_requested = 1; }
-
-// Signals are held back except while serve() waits, so a stop never lands
-// half-way through a frame or an image write.
-void take_signals() {
-  sigset_t block;
-  sigemptyset(&block);
-  struct sigaction sa {};
-  sa.sa_handler = on_stop_signal;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaction(sig, &sa, nullptr);
-    sigaddset(&block, sig);
-  }
-  sa.sa_handler = on_reset_signal;  // SIGUSR1: the reset button
-  sigaction(SIGUSR1, &sa, nullptr);
-  sigaddset(&block, SIGUSR1);
-  signal(SIGPIPE, SIG_IGN);
-  sigprocmask(SIG_BLOCK, &block, nullptr);
-}
 
 int fail(const std::string& message, int status = 1) {
   std::fprintf(stderr, "vboard: %s\n", message.c_str());
@@ -106,9 +82,7 @@ vboard::RunEnd run_end(const vboard::Options& o) {
   end.cycles = o.cycles;
   end.debugger_port = o.port != 0;
   if (o.timeout > 0) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    end.deadline = int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec + int64_t(o.timeout * 1e9);
+    end.deadline = vboard::now_ns() + int64_t(o.timeout * 1e9);
     end.timeout_text = o.timeout_text;
   }
   return end;
@@ -117,9 +91,7 @@ vboard::RunEnd run_end(const vboard::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Paced bytes are timed to the microsecond; the default timer slack of
-  // 50 us would add a tenth of a byte's time at 19200 baud.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  vboard::sharpen_timers();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   vboard::Options o;
   if (std::string err = vboard::parse_options(args, o); !err.empty()) {
@@ -140,7 +112,7 @@ int main(int argc, char** argv) {
   // not read leaves no port, image or trace behind.
   std::vector<vboard::LoadedSegment> program;
   if (reason = vboard::read_objects(o.load, program); !reason.empty()) return fail(reason, 2);
-  take_signals();
+  vboard::take_stop_requests(stop_requested, reset_requested);
   // Both ports are claimed before anything else is touched: a board refused
   // because another serves its port leaves no image file behind.
   auto transport = o.tcp ? vboard::Transport::tcp : vboard::Transport::pty;
@@ -201,7 +173,7 @@ int main(int argc, char** argv) {
   vboard::close_trace(trace);
   // The terminal showed "^C" for an interrupt: end that line, so the
   // shell's prompt starts on a line of its own.
-  if (stop_requested == SIGINT && isatty(STDOUT_FILENO) && !had_console) std::fputs("\n", stdout);
+  if (stop_requested == SIGINT && vboard::stdout_is_terminal() && !had_console) std::fputs("\n", stdout);
   if (!reason.empty()) return fail(reason);
   if (o.run && !end.message.empty()) fail(end.message);
   return o.run ? end.status : 0;

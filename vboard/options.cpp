@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "vboard/host.h"
+
 namespace vboard {
 namespace {
 
@@ -158,6 +160,13 @@ std::string parse_options(const std::vector<std::string_view>& args, Options& o)
     // --load A.OJ1 A.OJ2 ...: the names up to the next option.
     while (name == "--load" && i + 1 < args.size() && args[i + 1].substr(0, 1) != "-")
       o.load.emplace_back(args[++i]);
+  }
+  // Without ptys (Windows) every port is on loopback TCP.
+  if (!have_ptys()) {
+    if (o.dir_given)
+      return "--dir makes links to ptys, which Windows does not have: the ports are on 127.0.0.1 "
+             "(TCP port BASE+N), --tcp is always on";
+    o.tcp = true;
   }
   // --load alone with --mode given only fills the flash of the board a person
   // uses from its console; with no mode, or with an end, it is a run.

@@ -19,6 +19,8 @@
 // writes nothing while no client has the port.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -44,6 +46,9 @@ std::string open_pty_line(const std::string& dir, int port, PtyLine& line);
 
 // Opens and closes of the port by clients since the last call, in order.
 std::vector<ClientEvent> pty_client_events(const PtyLine& line);
+// Like read(2) and write(2) on the board's end, without waiting.
+ssize_t pty_read(PtyLine& line, char* bytes, size_t n);
+ssize_t pty_write(PtyLine& line, const char* bytes, size_t n);
 // Drops what the board wrote that no client has read.
 void pty_drop_unread(const PtyLine& line);
 // Bytes written by the board that the client has not read yet.

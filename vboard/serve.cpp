@@ -1,4 +1,4 @@
-// The event loop. One thread: wait in ppoll() for bytes from the line, the
+// The event loop. One thread: wait (host.h) for bytes from the line, the
 // next paced byte's moment or the image's idle moment, whichever is first.
 #include "vboard/serve.h"
 
@@ -6,39 +6,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <poll.h>
-#include <time.h>
-#include <unistd.h>
 
 #include "vboard/chip.h"
 #include "vboard/chip_view.h"
 #include "vboard/flash_image.h"
+#include "vboard/host.h"
 
 namespace vboard {
 namespace {
 
-using Ns = int64_t;
 constexpr Ns ms = 1'000'000;
 constexpr Ns image_idle = 200 * ms;  // save a frame cut off midway after this
 constexpr size_t max_pending = 65536 + 64;  // stop reading while this much waits
-
-Ns now_ns() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return Ns(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-timespec to_timespec(Ns ns) { return {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)}; }
 
 // A paced byte leaves at its moment to the microsecond: sleep until shortly
 // before it, then spin the rest, so the board's own wake-up delay does not
 // slow the line it simulates (a real wire has none).
 constexpr Ns spin_time = 60'000;
 void wait_until(Ns due) {
-  if (due - now_ns() > spin_time) {
-    timespec early = to_timespec(due - spin_time);
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &early, nullptr);
-  }
+  if (due - now_ns() > spin_time) sleep_until(due - spin_time);
   while (now_ns() < due) {
   }
 }
@@ -146,8 +132,7 @@ void let_client_read(const Line& line, const volatile sig_atomic_t& stop) {
   Ns start = now_ns();
   int quiet_checks = 0;
   while (!stop && now_ns() - start < 2000 * ms) {
-    timespec step = to_timespec(5 * ms);
-    nanosleep(&step, nullptr);
+    sleep_until(now_ns() + 5 * ms);
     quiet_checks = unread_by_client(line) > 0 ? 0 : quiet_checks + 1;
     if (quiet_checks >= 2 && now_ns() - start >= 50 * ms) return;
   }
@@ -344,9 +329,6 @@ Ns wait_time(const Run& run, Ns now) {
 
 std::string serve(Line& line, Adapter& adapter, const ServeSettings& settings,
                   const volatile sig_atomic_t& stop) {
-  sigset_t wait_mask;
-  sigprocmask(SIG_SETMASK, nullptr, &wait_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigdelset(&wait_mask, sig);
   Run run{line, adapter, settings, Outgoing{}, false, false, 0, 0, {}, {}, settings.pacing, 0};
   if (watch_fd(line) < 0) run.clients = 1;  // opens unseen: always serve
   if (settings.baud) run.out.period = 10'000'000'000 / settings.baud;
@@ -370,29 +352,27 @@ std::string serve(Line& line, Adapter& adapter, const ServeSettings& settings,
     // A descriptor is left out while nothing is wanted of it: a connection
     // that has failed would wake the wait for ever.
     bool uart_input = uart && uart_wants_input(*uart, adapter.chip);
-    pollfd fds[6] = {{-1, POLLIN, 0},
-                     {-1, POLLOUT, 0},
-                     {watch_fd(line), POLLIN, 0},
-                     {keys, POLLIN, 0},
-                     {uart_input ? input_fd(uart->line) : -1, POLLIN, 0},
-                     {uart ? watch_fd(uart->line) : -1, POLLIN, 0}};
+    Watch fds[6] = {{-1},
+                    {-1, true},
+                    {watch_fd(line)},
+                    {keys},
+                    {uart_input ? input_fd(uart->line) : -1},
+                    {uart ? watch_fd(uart->line) : -1}};
     if (!run.closing && run.out.pending() < max_pending) fds[0].fd = input_fd(line);
     if (run.out.pending() && (run.out.period == 0 || now >= run.out.due)) fds[1].fd = output_fd(line);
-    Ns wait = wait_time(run, now);
-    timespec ts = to_timespec(std::max<Ns>(0, wait));
-    ppoll(fds, 6, wait < 0 ? nullptr : &ts, &wait_mask);
+    wait_ready(fds, wait_time(run, now));
     if (stop) break;
     now = now_ns();
-    if (fds[3].revents) on_keys(run, read_keys(*settings.console));
+    if (fds[3].ready) on_keys(run, read_keys(*settings.console));
     if (settings.reset_button && *settings.reset_button && chip_runs(run)) {
       *settings.reset_button = 0;
       reset_chip(adapter.chip, ResetCause::pin);
     }
-    if (fds[5].revents & POLLIN) uart_port_clients(*uart);
-    if (fds[4].revents) uart_port_input(*uart, adapter.chip);
+    if (fds[5].ready) uart_port_clients(*uart);
+    if (fds[4].ready) uart_port_input(*uart, adapter.chip);
     // Before any byte read now: the new client's bytes come after its open.
-    if (fds[2].revents & POLLIN) follow_clients(run);
-    if (fds[0].revents && !take_input(run, buf, sizeof buf, now)) {
+    if (fds[2].ready) follow_clients(run);
+    if (fds[0].ready && !take_input(run, buf, sizeof buf, now)) {
       failure = std::strerror(errno);
       break;
     }

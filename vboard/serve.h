@@ -27,14 +27,14 @@ struct ServeSettings {
   UartPort* uart = nullptr;         // UART0's port (ocd mode); null: the line is idle
   PinTrace* trace = nullptr;        // --trace (ocd mode); null: none
   RunEnd* end = nullptr;            // a run's ends (run_end.h); null: serve until stopped
-  // Set by a signal (SIGUSR1): the board's reset button, pressed by scripts.
+  // Set by SIGUSR1 (POSIX): the board's reset button, pressed by scripts.
   volatile sig_atomic_t* reset_button = nullptr;
 };
 
 // Serves until stop becomes non-zero, the adapter hangs up or the run's end
 // (settings.end) is reached; a run that stop ends is marked interrupted. stop is set by
-// a signal handler; the caller blocks those signals before calling, and
-// serve() lets them in (and SIGUSR1, the reset button) only while it waits.
+// a stop request (host.h: take_stop_requests), which only lands while
+// serve() waits.
 // Returns a one-line reason when the line failed, "" otherwise.
 std::string serve(Line& line, Adapter& adapter, const ServeSettings& settings,
                   const volatile sig_atomic_t& stop);

@@ -167,6 +167,9 @@ std::vector<ClientEvent> pty_client_events(const PtyLine& line) {
   return seen;
 }
 
+ssize_t pty_read(PtyLine& line, char* bytes, size_t n) { return read(line.master, bytes, n); }
+ssize_t pty_write(PtyLine& line, const char* bytes, size_t n) { return write(line.master, bytes, n); }
+
 void pty_drop_unread(const PtyLine& line) { tcflush(line.keep_slave, TCIFLUSH); }
 
 int pty_unread_by_client(const PtyLine& line) {

@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <termios.h>
 #include <unistd.h>
 
 namespace vboard {
 namespace {
+
+termios saved{};  // the user's terminal settings while the console is taken
 
 bool foreground_terminal() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
@@ -22,8 +25,8 @@ void write_out(const std::string& text) {
 }  // namespace
 
 bool open_console(BoardConsole& console) {
-  if (!foreground_terminal() || tcgetattr(STDIN_FILENO, &console.saved) != 0) return false;
-  termios raw = console.saved;
+  if (!foreground_terminal() || tcgetattr(STDIN_FILENO, &saved) != 0) return false;
+  termios raw = saved;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
@@ -38,7 +41,7 @@ bool open_console(BoardConsole& console) {
 void close_console(BoardConsole& console) {
   if (!console.active) return;
   if (console.status_shown) write_out("\n");
-  tcsetattr(STDIN_FILENO, TCSANOW, &console.saved);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   console.active = false;
 }
 
