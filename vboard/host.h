@@ -28,8 +28,9 @@ int process_id();
 bool have_ptys();
 bool stdout_is_terminal();
 
-// From now on a stop request sets stop (to SIGINT for Ctrl+C, SIGTERM or
-// SIGHUP otherwise) and the reset button sets reset; both are taken only
+// From now on a stop request sets stop (to SIGINT for Ctrl+C, to SIGTERM or
+// SIGHUP otherwise; a closed window is SIGTERM) and the reset button sets
+// reset; both are taken only
 // while wait_ready() waits, so a stop never lands half-way through a frame
 // or an image write.
 void take_stop_requests(volatile sig_atomic_t& stop, volatile sig_atomic_t& reset);

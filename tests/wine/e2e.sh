@@ -20,6 +20,13 @@
 #            at a breakpoint, steps, and leaves the flash as the object file
 #            has it.
 # ez8db_tcp: the same against vboard --tcp on port 19.
+# tibel_exe, sunap_exe, ez8db_exe: the Windows programs against vboard.exe
+#            under Wine, nothing from Linux: tibel.exe's round on port 27;
+#            sunap.exe talks to ECHO, loaded by vboard.exe, on UART0's port
+#            28; ez8db.exe's round on port 29; a second board on a served
+#            port is refused.
+# run_exe:   vboard.exe runs UPPER headless (--uart-stdio, --until-halt) to
+#            UPPER.OUT byte for byte; a run that fails gives its status.
 # Exit status 77 (skipped) when Wine or the Linux programs are missing.
 set -euo pipefail
 
@@ -104,6 +111,29 @@ start_tcp_board() {
     [[ $status == 2 ]] || fail "the virtual board did not start on TCP: $(cat "$work/vboard.log")"
   done
   fail "no free TCP base for the virtual board"
+}
+
+# Starts vboard.exe under Wine, like start_tcp_board (a board refused its
+# port gives status 2, and another base is tried).
+start_exe_board() {
+  local port=$1 status
+  shift
+  "$wine_run" cmd /c exit >/dev/null 2>&1 || true  # makes the prefix on first use
+  for _ in $(seq 20); do
+    export EZ8_TCP_BASE=$((20000 + RANDOM % 10000))
+    (cd "$work" && exec "$wine_run" "$win_build/vboard/vboard.exe" --port "$port" "$@") >"$work/vboard.log" 2>&1 </dev/null &
+    board_pid=$!
+    for _ in $(seq 400); do
+      grep -q "COM$port -> 127.0.0.1:" "$work/vboard.log" && return 0
+      kill -0 "$board_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    status=0
+    wait "$board_pid" || status=$?
+    board_pid=
+    [[ $status == 2 ]] || fail "vboard.exe did not start on TCP: $(cat "$work/vboard.log")"
+  done
+  fail "no free TCP base for vboard.exe"
 }
 
 check_mavek() {
@@ -247,7 +277,69 @@ ez8db_round() {
 check_ez8db() { ez8db_round start_com_board 9; }
 check_ez8db_tcp() { ez8db_round start_tcp_board 19; }
 
+check_tibel_exe() {
+  local log=$work/second.log status=0
+  tibel_round start_exe_board 27
+  # One board per port: a second vboard.exe on the served port is refused.
+  start_exe_board 27 --mode ocd
+  "$wine_run" "$win_build/vboard/vboard.exe" --mode ocd --port 27 </dev/null >"$log" 2>&1 || status=$?
+  [[ $status == 2 ]] || fail "a second board on COM27 gave status $status: $(cat "$log")"
+  grep -aq "COM27 (127.0.0.1:$((EZ8_TCP_BASE + 27))) is served by another board" "$log" ||
+    fail "the second board did not say why: $(cat "$log")"
+  echo "ok  a second vboard.exe on a served port was refused with its reason"
+  stop_board
+}
+
+# sunap.exe on UART0's port of vboard.exe, which runs ECHO: the echo of
+# what is typed, and ECHO's block saved from the menu.
+check_sunap_exe() {
+  local raw=$work/sunap.raw
+  cp "$source_dir/examples/ECHO.ASM" "$work/"
+  run_windows "$work" assembler/mavek.exe 'ECHO.ASM\n' >/dev/null
+  start_exe_board 26 --mode ocd --uart-port 28 --load ECHO
+  : >"$raw"
+  {
+    printf '28\nECHO ME'
+    wait_for_file "$raw" 'ECHO ME'
+    printf '~1\nBLOCK.TXT\n'
+    wait_for_file "$work/BLOCK.TXT" 'ECHO.ASM data block'
+    printf '~3\n'
+  } | (cd "$work" && timeout 120 "$wine_run" "$win_build/terminal/sunap.exe") >"$raw"
+  grep -aq 'ECHO ME' "$raw" || fail "ECHO's echo was not shown: $(tr -d '\r' <"$raw")"
+  printf 'ECHO.ASM data block\r\n0000 0102030405060708\r\n' >"$work/expected.txt"
+  [[ $(head -c "$(wc -c <"$work/expected.txt")" "$work/BLOCK.TXT") == "$(cat "$work/expected.txt")" ]] ||
+    fail "the saved block is not ECHO's: $(od -c "$work/BLOCK.TXT")"
+  echo "ok  sunap.exe talked to ECHO on vboard.exe's UART0 and saved its block"
+  stop_board
+}
+
+check_ez8db_exe() { ez8db_round start_exe_board 29; }
+
+# A headless run: UPPER's output byte for byte; a run whose text never
+# comes ends with status 1 and says why, as does one that runs out of time.
+check_run_exe() {
+  local status=0
+  cp "$source_dir"/examples/UPPER.* "$source_dir/examples/BLINK.ASM" "$work/"
+  run_windows "$work" assembler/mavek.exe 'UPPER.ASM\n' >/dev/null
+  run_windows "$work" assembler/mavek.exe 'BLINK.ASM\n' >/dev/null
+  (cd "$work" && "$wine_run" "$win_build/vboard/vboard.exe" --load UPPER --uart-stdio --until-halt <UPPER.IN >upper.txt) ||
+    fail "the run of UPPER failed: status $?"
+  cmp "$work/UPPER.OUT" "$work/upper.txt" || fail "UPPER's output differs: $(od -c "$work/upper.txt" | head)"
+  echo "ok  vboard.exe ran UPPER to UPPER.OUT byte for byte"
+  (cd "$work" && "$wine_run" "$win_build/vboard/vboard.exe" --load UPPER --uart-stdio --until NEVER \
+    <UPPER.IN >/dev/null 2>run.err) || status=$?
+  [[ $status == 1 ]] || fail "a run whose text never came gave status $status: $(cat "$work/run.err")"
+  grep -aq 'the text of --until never came' "$work/run.err" || fail "no reason: $(cat "$work/run.err")"
+  status=0
+  (cd "$work" && "$wine_run" "$win_build/vboard/vboard.exe" --load BLINK --until-halt --timeout 1 \
+    </dev/null >/dev/null 2>run.err) || status=$?
+  [[ $status == 1 ]] || fail "a run out of time gave status $status: $(cat "$work/run.err")"
+  grep -aq -- '--timeout 1 ran out' "$work/run.err" || fail "no reason: $(cat "$work/run.err")"
+  echo "ok  failing runs (the text never came, out of time) gave status 1 with their reasons"
+}
+
 case $check in
   mavek | tibel | tibel_tcp | sunap | sunap_tcp | ez8db | ez8db_tcp) "check_$check" ;;
+  tibel_exe | sunap_exe | ez8db_exe | run_exe) "check_$check" ;;
   *) fail "unknown check $check" ;;
 esac

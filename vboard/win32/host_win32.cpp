@@ -29,7 +29,7 @@ HANDLE stdin_signalled = nullptr;
 BOOL WINAPI on_control(DWORD event) {
   if (!stop_flag) return FALSE;
   bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
-  *stop_flag = interrupt ? SIGINT : SIGHUP;
+  *stop_flag = interrupt ? SIGINT : SIGTERM;
   if (!interrupt) Sleep(20000);
   return TRUE;
 }
