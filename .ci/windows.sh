@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CI for the Windows programs: cross-builds the windows preset with
 # mingw-w64, runs its tests under Wine (the unit tests, and the end-to-end
-# checks of the .exe programs against the Linux virtual board), and makes the
-# zip. Needs g++-mingw-w64-x86-64 and wine64. Fails when any step fails;
+# checks of the .exe programs against the Linux virtual board and against
+# vboard.exe), makes the zip and tries it in a new Wine prefix. Needs g++-mingw-w64-x86-64 and wine64. Fails when any step fails;
 # prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,3 +29,4 @@ cmake --preset windows -DEZ8_LINUX_BUILD="$PWD/build"
 cmake --build --preset windows
 ctest --preset windows --no-tests=error
 cmake --build --preset windows --target package
+bash tests/wine/e2e.sh zip build-windows build .

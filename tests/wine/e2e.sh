@@ -27,6 +27,10 @@
 #            port is refused.
 # run_exe:   vboard.exe runs UPPER headless (--uart-stdio, --until-halt) to
 #            UPPER.OUT byte for byte; a run that fails gives its status.
+# zip:       the zip (made by the package target) unpacked into an empty
+#            folder and used in a new Wine prefix: the README's cmd.exe lines
+#            of a run, then tibel.exe's round through vboard.exe, both with
+#            the zip's programs only.
 # Exit status 77 (skipped) when Wine or the Linux programs are missing.
 set -euo pipefail
 
@@ -338,8 +342,45 @@ check_run_exe() {
   echo "ok  failing runs (the text never came, out of time) gave status 1 with their reasons"
 }
 
+# The README's indented lines after the line that ends with text.
+readme_block() {
+  awk -v text="$2" 'found && /^    / { sub(/^    /, ""); print; seen = 1; next }
+                    found && seen { exit }
+                    index($0, text) && substr($0, length($0) - length(text) + 1) == text { found = 1 }' "$1"
+}
+
+check_zip() {
+  local zips=("$win_build"/ez8tools-*-windows-x64.zip) zip=$work/zip program
+  [[ -f ${zips[0]} ]] || fail "no zip in $win_build: build the package target first"
+  mkdir "$zip"
+  (cd "$zip" && unzip -q "${zips[0]}")
+  for program in mavek tibel sunap ez8db vboard; do
+    [[ -f $zip/$program.exe ]] || fail "the zip has no $program.exe"
+  done
+  # A new prefix: nothing of the build's, as on a machine that only has the zip.
+  export WINEPREFIX=$work/prefix
+  cp -r "$zip/examples" "$work/ex"
+  {
+    printf '@echo off\r\nset PATH=%%CD%%\\..\\zip;%%PATH%%\r\n'
+    readme_block "$zip/README.md" 'From cmd.exe, in the folder with the examples:' | sed 's/$/\r/'
+  } >"$work/ex/readme.bat"
+  grep -q '^vboard --load UPPER' "$work/ex/readme.bat" || fail "the zip's README has no cmd.exe run: $(cat "$work/ex/readme.bat")"
+  (cd "$work/ex" && timeout 300 "$wine_run" cmd /c readme.bat) | tr -d '\r' >"$work/readme.log"
+  grep -q 'Total error(s)=0' "$work/readme.log" || fail "mavek.exe did not assemble UPPER: $(cat "$work/readme.log")"
+  grep -qx '0' "$work/readme.log" || fail "the run's status was not 0: $(cat "$work/readme.log")"
+  cmp "$work/ex/UPPER.OUT" "$work/ex/upper.txt" || fail "the README's run did not give UPPER.OUT"
+  echo "ok  the zip's README cmd.exe lines ran UPPER to UPPER.OUT in a new Wine prefix"
+  # tibel_round finds the programs where the build has them.
+  win_build=$work/layout
+  mkdir -p "$win_build"/{assembler,writer,vboard}
+  ln -s "$zip/mavek.exe" "$win_build/assembler/mavek.exe"
+  ln -s "$zip/tibel.exe" "$win_build/writer/tibel.exe"
+  ln -s "$zip/vboard.exe" "$win_build/vboard/vboard.exe"
+  tibel_round start_exe_board 27
+}
+
 case $check in
   mavek | tibel | tibel_tcp | sunap | sunap_tcp | ez8db | ez8db_tcp) "check_$check" ;;
-  tibel_exe | sunap_exe | ez8db_exe | run_exe) "check_$check" ;;
+  tibel_exe | sunap_exe | ez8db_exe | run_exe | zip) "check_$check" ;;
   *) fail "unknown check $check" ;;
 esac
