@@ -27,6 +27,9 @@
 #            port is refused.
 # run_exe:   vboard.exe runs UPPER headless (--uart-stdio, --until-halt) to
 #            UPPER.OUT byte for byte; a run that fails gives its status.
+# console_exe: vboard.exe on a console (Wine makes one on the terminal
+#            `script` gives it): the status line, the keys v and s, and
+#            Ctrl+C ending the board with status 0 and its image kept.
 # zip:       the zip (made by the package target) unpacked into an empty
 #            folder and used in a new Wine prefix: the README's cmd.exe lines
 #            of a run, then tibel.exe's round through vboard.exe, both with
@@ -342,6 +345,32 @@ check_run_exe() {
   echo "ok  failing runs (the text never came, out of time) gave status 1 with their reasons"
 }
 
+check_console_exe() {
+  local screen=$work/screen.log status
+  cp "$source_dir/examples/COUNT.ASM" "$work/"
+  run_windows "$work" assembler/mavek.exe 'COUNT.ASM\n' >/dev/null
+  export EZ8_TCP_BASE=$((20000 + RANDOM % 10000))
+  : >"$screen"
+  {
+    wait_for_file "$screen" 'running  PC=' || exit
+    printf v
+    wait_for_file "$screen" 'R0-R15' || exit
+    printf s
+    wait_for_file "$screen" 'debug mode  PC=' || exit
+    printf '\003'
+    wait_for_file "$screen" 'EXIT='
+  } | (cd "$work" && timeout 120 script -qfec "$wine_run $win_build/vboard/vboard.exe --mode ocd --port 25 \
+       --load COUNT --image flash.bin; echo EXIT=\$?" /dev/null) >"$screen" 2>&1 || true
+  # Wine draws the console with escape sequences, some spaces as cursor moves.
+  tr -d '\r' <"$screen" | sed -E 's/\x1b\[[0-9;?]*[A-Za-z]//g' >"$work/screen.txt"
+  tr -d ' ' <"$work/screen.txt" | grep -aq 'keys:rreset,sstop/run,vregisters' || fail "no keys line: $(cat "$work/screen.txt")"
+  grep -aq 'PC=.* RP=.* SP=' "$work/screen.txt" || fail "v showed no registers: $(cat "$work/screen.txt")"
+  grep -aq 'debug mode  PC=' "$work/screen.txt" || fail "s did not stop the CPU: $(cat "$work/screen.txt")"
+  grep -aq 'EXIT=0' "$work/screen.txt" || fail "Ctrl+C did not end the board with status 0: $(cat "$work/screen.txt")"
+  [[ $(stat -c %s "$work/flash.bin") == 65536 ]] || fail "the image was not kept"
+  echo "ok  vboard.exe's console showed its status line, took v and s, and Ctrl+C ended it (status 0)"
+}
+
 # The README's indented lines after the line that ends with text.
 readme_block() {
   awk -v text="$2" 'found && /^    / { sub(/^    /, ""); print; seen = 1; next }
@@ -381,6 +410,6 @@ check_zip() {
 
 case $check in
   mavek | tibel | tibel_tcp | sunap | sunap_tcp | ez8db | ez8db_tcp) "check_$check" ;;
-  tibel_exe | sunap_exe | ez8db_exe | run_exe | zip) "check_$check" ;;
+  tibel_exe | sunap_exe | ez8db_exe | run_exe | console_exe | zip) "check_$check" ;;
   *) fail "unknown check $check" ;;
 esac
