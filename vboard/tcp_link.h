@@ -1,6 +1,7 @@
 // The board's end of a port on loopback TCP, for programs that cannot open
 // a pseudo-terminal: the Windows programs, on Windows beside WSL2 or under
-// Wine. A listener on 127.0.0.1 at the port's TCP number (layer/tcp_port.h).
+// Wine; and every port of vboard.exe, which has no ptys (posix/ and win32/
+// halves). A listener on 127.0.0.1 at the port's TCP number (layer/tcp_port.h).
 //
 // A connection is a client opening the port (the break a host sends when it
 // connects); end of file or a reset is the client leaving. One client at a

@@ -26,7 +26,8 @@
 #            28; ez8db.exe's round on port 29; a second board on a served
 #            port is refused.
 # run_exe:   vboard.exe runs UPPER headless (--uart-stdio, --until-halt) to
-#            UPPER.OUT byte for byte; a run that fails gives its status.
+#            UPPER.OUT byte for byte; a run that fails gives its status;
+#            --dir is refused.
 # console_exe: vboard.exe on a console (Wine makes one on the terminal
 #            `script` gives it): the status line, the keys v and s, and
 #            Ctrl+C ending the board with status 0 and its image kept.
@@ -343,6 +344,12 @@ check_run_exe() {
   [[ $status == 1 ]] || fail "a run out of time gave status $status: $(cat "$work/run.err")"
   grep -aq -- '--timeout 1 ran out' "$work/run.err" || fail "no reason: $(cat "$work/run.err")"
   echo "ok  failing runs (the text never came, out of time) gave status 1 with their reasons"
+  # No ptys on Windows: --dir is refused with its reason (status 2).
+  status=0
+  "$wine_run" "$win_build/vboard/vboard.exe" --mode ocd --port 3 --dir x </dev/null 2>"$work/run.err" || status=$?
+  [[ $status == 2 ]] && grep -aq -- '--dir makes links to ptys, which Windows does not have' "$work/run.err" ||
+    fail "--dir was not refused: status $status, $(cat "$work/run.err")"
+  echo "ok  vboard.exe refused --dir with its reason"
 }
 
 check_console_exe() {
