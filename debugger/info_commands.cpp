@@ -62,13 +62,29 @@ void info_line(Session& s, std::string_view args) {
         address_text(s, line->address + static_cast<uint32_t>(line->code.size())) + ".");
 }
 
+// True when the listing's code runs without a gap from the code label at
+// or below address up to it (data after an ORG is no routine's).
+bool in_labelled_code(Session& s, uint16_t address) {
+  const Label* below = nullptr;
+  for (const Label& l : s.listing.labels) {
+    if (l.code && l.value <= address && (!below || l.value > below->value)) below = &l;
+  }
+  if (!below) return false;
+  uint32_t at = below->value;
+  while (const ListingLine* line = line_at(s.listing, static_cast<uint16_t>(at))) {
+    if (address < line->address + line->code.size()) return true;
+    at = line->address + line->code.size();
+  }
+  return false;
+}
+
 void info_symbol(Session& s, std::string_view args) {
   if (args.empty()) return s.say("info symbol takes an address: info symbol %101D.");
   std::string why;
   std::optional<int32_t> value = resolve_value(s, args, why);
   if (!value) return s.say(why);
   uint16_t address = static_cast<uint16_t>(*value);
-  std::string label = line_at(s.listing, address) ? label_offset(s.listing, address) : "";
+  std::string label = in_labelled_code(s, address) ? label_offset(s.listing, address) : "";
   if (!label.empty()) {
     const ListingLine* line = line_at(s.listing, address);
     return s.say(label.substr(1, label.size() - 2) + " in " + line_place(s.listing, *line));
@@ -102,7 +118,10 @@ std::vector<std::string> info_subcommand_names() {
 bool info_subcommand(Session& s, std::string_view what, std::string_view rest) {
   std::string_view name = what.empty() ? "" : subcommand(what);
   if (name == "registers") return rest.empty() ? info_registers(s) : info_named_registers(s, rest), true;
-  if (name == "all-registers") return info_registers(s), info_peripherals(s, "IO"), true;
+  if (name == "all-registers") {
+    if (need_stopped(s)) info_registers(s), info_peripherals(s, "IO");
+    return true;
+  }
   if (name == "breakpoints") return info_breakpoints(s), true;
   if (name == "display") return display_command(s, ""), true;
   if (name == "frame") return info_frame(s), true;

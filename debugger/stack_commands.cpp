@@ -136,7 +136,7 @@ std::string frame_line(Session& s, const std::vector<Frame>& frames, size_t leve
   std::string head = "#" + std::to_string(level) + "  ";
   if (f.interrupt)
     head += "<interrupt, FLAGS %" + layer::hex2_text(f.flags) + " " + flag_letters(f.flags) + "> ";
-  return head + place_text(s, f.pc);
+  return head + (level == 0 ? stop_place(s, f.pc) : place_text(s, f.pc));
 }
 
 // The frames, or none (said) when the chip cannot be read.
@@ -206,7 +206,7 @@ void info_frame(Session& s) {
   } else {
     s.say(" outermost frame: no return address above it on the stack");
   }
-  if (level > 0) s.say(" called frame " + std::to_string(level - 1));
+  if (level > 0) s.say(std::string(f.interrupt ? " interrupted by" : " called") + " frame " + std::to_string(level - 1));
 }
 
 }  // namespace ez8db
