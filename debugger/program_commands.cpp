@@ -60,7 +60,8 @@ void kill_command(Session& s) {
   stop(s.chip);
   uint16_t pc = read_pc(s.chip);
   if (report_fault(s)) return;
-  s.say("The program is stopped at " + place_text(s, pc) + "; \"run\" or \"start\" starts it again.");
+  s.say("The program is stopped at " + place_text(s, pc));
+  s.say("\"run\" or \"start\" starts it again; the breakpoints stay.");
 }
 
 void detach_command(Session& s) {

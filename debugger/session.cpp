@@ -108,7 +108,8 @@ void help_command(Session& s, std::string_view) {
            "Looking:     info registers (i r) [pc R6 ...], info all-registers, print (p)[/x/d/u/o/t/c] R3|RR4|",
            "             %123|:LABEL|NAME, p R3 = 5, set R3 = %10, x/N[x/d/u/o/t/c/s/i] [pm|data] LOC,",
            "             list [LOC | A,B], disassemble [LOC], display[/FMT] EXPR, undisplay [N],",
-           "             info line|symbol|source|display, info io|ports|uart0|uart1|timer0..timer3",
+           "             info line [LOC], info symbol ADDR, info source, info display,",
+           "             info io|ports|uart0|uart1|timer0..timer3 (info alone lists them all)",
            "Leaving:     quit (q) removes the breakpoints and lets the program run; quit stop keeps it stopped;",
            "             detach removes them and lets it run, ez8db stays; shell CMD runs CMD",
            "LOC: a label (:LOOP), a listing line (COUNT.ASM:23, or 23), an address (%1023).",
@@ -158,6 +159,16 @@ void say_running_state(Session& s) {
   if (report_fault(s)) return;
   if (status & status_halt) return s.say("The program sleeps in HALT mode (an interrupt or a reset wakes it).");
   s.say("The program is running.");
+}
+
+// The mode a stopped CPU sleeps in: the OCD status tells HALT; STOP has no
+// status bit, so the instruction before PC tells it.
+std::string sleep_mode(Session& s, uint16_t pc) {
+  bool acked = false;
+  uint8_t status = running_status(s.chip, acked);
+  if (s.chip.link.failed()) return "";
+  if (status & status_halt) return "HALT";
+  return sleeping_after(s, pc) == "STOP" ? "STOP" : "";
 }
 
 }  // namespace
@@ -270,7 +281,7 @@ void start(Session& s) {
   if (report_fault(s)) return;
   if (s.chip.running) return say_running_state(s);
   uint16_t pc = read_pc(s.chip);
-  std::string sleeping = sleeping_after(s, pc);
+  std::string sleeping = sleep_mode(s, pc);
   if (repair_stopped) s.say("The program was running: putting the breakpoints back stopped it.");
   if (sleeping.empty()) s.say("The program is stopped at " + place_text(s, pc));
   else s.say("The program is stopped in " + sleeping + " mode: " + stop_place(s, pc));
