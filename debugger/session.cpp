@@ -173,6 +173,25 @@ std::string sleep_mode(Session& s, uint16_t pc) {
 
 }  // namespace
 
+std::vector<std::string> command_names() {
+  std::vector<std::string> names;
+  for (const Command& c : commands) names.emplace_back(c.name);
+  return names;
+}
+
+std::string full_command_name(std::string_view word) {
+  for (const Command& c : commands) {
+    if (c.name == word || (!c.alias.empty() && c.alias == word)) return std::string(c.name);
+  }
+  const Command* only = nullptr;
+  for (const Command& c : commands) {
+    if (!c.name.starts_with(word)) continue;
+    if (only) return "";
+    only = &c;
+  }
+  return only ? std::string(only->name) : "";
+}
+
 std::string open_listing(Session& s, const std::string& path) {
   bool found = false;
   std::string text = read_file(path, found);

@@ -144,7 +144,12 @@ std::string sleeping_after(Session& s, uint16_t pc);
 // The stop line's place: a PC just past a HALT or STOP shows that
 // instruction's own line and says where the PC is.
 std::string stop_place(Session& s, uint16_t pc);
-// The words the prompt completes after what is typed (completion.cpp).
+// The command names, and the command a word names ("" when none or several).
+std::vector<std::string> command_names();
+std::string full_command_name(std::string_view word);
+// The words Tab may put in place of the last word of a line typed so far
+// (completion.cpp): command names first, info's subcommands after info,
+// else labels and register names. Sorted, each once.
 std::vector<std::string> completions(const Session& s, std::string_view line);
 // A register of the part by name; a port's sub-register through PxADDR.
 std::optional<uint8_t> read_named(Session& s, const NamedRegister& r);
