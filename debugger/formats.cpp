@@ -2,6 +2,7 @@
 // instructions shown in them.
 #include "debugger/formats.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "debugger/disassemble.h"
@@ -11,6 +12,7 @@ namespace ez8db {
 namespace {
 
 constexpr int longest_string = 200;  // x/s stops here without a 00h byte
+constexpr int control_registers = 0xF00;
 
 std::string in_base(uint32_t value, int base, int width) {
   std::string digits;
@@ -98,7 +100,12 @@ uint32_t examine_strings(Session& s, char memory, uint16_t address, int count) {
     std::vector<uint8_t> bytes;
     if (memory == 'p') bytes = program_bytes(s, static_cast<uint16_t>(at), longest_string + 1);
     if (memory == 'd') bytes = read_data(s.chip, static_cast<uint16_t>(at), longest_string + 1);
-    if (memory == 'r') bytes = read_registers(s.chip, static_cast<uint16_t>(at & 0xFFF), longest_string + 1);
+    if (memory == 'r') {
+      // A string in RAM stops short of the control registers: reading one may act (a UART's data).
+      uint16_t from = static_cast<uint16_t>(at & 0xFFF);
+      int room = from < control_registers ? std::min(longest_string + 1, control_registers - from) : longest_string + 1;
+      bytes = read_registers(s.chip, from, static_cast<uint16_t>(room));
+    }
     if (report_fault(s)) return at;
     std::string text;
     size_t length = 0;
@@ -106,7 +113,7 @@ uint32_t examine_strings(Session& s, char memory, uint16_t address, int count) {
     std::string where = memory == 'r' ? "%" + layer::hex4_text(at & 0xFFF).substr(1)
                                       : "%" + layer::hex4_text(at & 0xFFFF) + (memory == 'p' ? " pm" : " data");
     bool ended = length < bytes.size() && bytes[length] == 0;
-    s.say(where + ": \"" + text + "\"" + (ended ? "" : "... (no 00h byte in " + std::to_string(longest_string) + ")"));
+    s.say(where + ": \"" + text + "\"" + (ended ? "" : "... (no 00h byte in " + std::to_string(length) + ")"));
     at += static_cast<uint32_t>(length + 1);
   }
   return at;
