@@ -19,11 +19,12 @@ struct Prefix {
   size_t length;
   uint8_t kind;
 };
-// The eZ8 condition codes by name.
-constexpr std::array<std::pair<std::string_view, int32_t>, 19> conditions = {{
+// The eZ8 condition codes by name, with every alias of the eZ8 CPU user
+// manual's condition code table ("Condition Codes"): /UGE is /NC there.
+constexpr std::array<std::pair<std::string_view, int32_t>, 20> conditions = {{
     {"/F", 0},   {"/LT", 1},  {"/LE", 2},   {"/ULE", 3}, {"/OV", 4},  {"/MI", 5},  {"/Z", 6},
     {"/EQ", 6},  {"/C", 7},   {"/ULT", 7},  {"/T", 8},   {"/GE", 9},  {"/GT", 10}, {"/UGT", 11},
-    {"/NOV", 12}, {"/PL", 13}, {"/NZ", 14}, {"/NE", 14}, {"/NC", 15},
+    {"/NOV", 12}, {"/PL", 13}, {"/NZ", 14}, {"/NE", 14}, {"/NC", 15}, {"/UGE", 15},
 }};
 
 // The prefixes are tested in the order RR, @RR, R, @R, @ER, @, #, /. Only

@@ -10,7 +10,9 @@ namespace ez8db {
 namespace {
 
 constexpr int list_lines = 10;
-constexpr int most_instructions = 32;
+constexpr int most_instructions = 128;
+constexpr uint8_t opcode_ret = 0xAF;
+constexpr uint8_t opcode_iret = 0xBF;
 constexpr int instructions_without_labels = 10;
 
 // The listing line index of an address, or -1.
@@ -19,10 +21,10 @@ int line_index(Session& s, uint16_t address) {
   return line ? static_cast<int>(line - s.listing.lines.data()) : -1;
 }
 
-void show_lines(Session& s, int first, int marked) {
+void show_lines(Session& s, int first, int marked, int lines = list_lines) {
   int count = static_cast<int>(s.listing.lines.size());
   first = std::clamp(first, 0, std::max(0, count - 1));
-  int end = std::min(count, first + list_lines);
+  int end = std::min(count, first + lines);
   if (first >= end) return s.say("Line number " + std::to_string(first + 1) + " out of range.");
   for (int i = first; i < end; ++i) {
     const ListingLine& line = s.listing.lines[static_cast<size_t>(i)];
@@ -33,11 +35,16 @@ void show_lines(Session& s, int first, int marked) {
   s.list_next = end;
 }
 
-// The end of the code run that starts at start: the next code label above
-// it, at most most_instructions on.
+// The end of the routine that starts at start, as gdb shows a function
+// whole: its first RET or IRET, else the next code label above it; at most
+// most_instructions on.
 uint16_t run_end(Session& s, uint16_t start) {
   uint32_t end = start;  // the end of the listing's code from start on
-  while (const ListingLine* line = line_at(s.listing, static_cast<uint16_t>(end))) end = line->address + line->code.size();
+  while (const ListingLine* line = line_at(s.listing, static_cast<uint16_t>(end))) {
+    end = line->address + line->code.size();
+    if (line->code[0] == opcode_ret || line->code[0] == opcode_iret)
+      return static_cast<uint16_t>(std::min<uint32_t>(end, start + most_instructions * 5u) - 1);
+  }
   if (end == start) end = 0x10000;
   for (const Label& label : s.listing.labels) {
     if (label.code && label.value > start && label.value < end) end = label.value;
@@ -56,6 +63,48 @@ uint16_t run_start(Session& s, uint16_t address) {
   return best;
 }
 
+// A listing line by its number in a source ("65", "COUNT.ASM:65"), or by
+// a place; -1 (said) when there is none.
+int listing_line(Session& s, std::string_view text) {
+  size_t colon = text.rfind(':');
+  std::string_view number = colon == std::string_view::npos ? text : text.substr(colon + 1);
+  bool numeric = !number.empty() && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (numeric && (colon == std::string_view::npos || colon > 0)) {
+    std::string file = colon == std::string_view::npos ? "" : layer::upper_text(text.substr(0, colon));
+    int wanted = static_cast<int>(layer::read_integer(number));
+    for (size_t i = 0; i < s.listing.lines.size(); ++i) {
+      const ListingLine& line = s.listing.lines[i];
+      std::string name = layer::upper_text(s.listing.files[line.file]);
+      if (line.file_line == wanted && (file.empty() ? line.file == 0 : name == file || name.ends_with("/" + file)))
+        return static_cast<int>(i);
+    }
+    s.say("Line number " + std::string(number) + " out of range.");
+    return -1;
+  }
+  std::string why;
+  std::optional<uint16_t> address = resolve_location(s, text, why);
+  if (!address) return s.say(why), -1;
+  int at = line_index(s, *address);
+  if (at < 0) s.say("No listing line holds %" + layer::hex4_text(*address) + ".");
+  return at;
+}
+
+// list FIRST,LAST: the lines between, both shown.
+void list_range(Session& s, std::string_view args, int marked) {
+  size_t comma = args.find(',');
+  std::string_view a = args.substr(0, comma), b = args.substr(comma + 1);
+  while (a.ends_with(' ')) a.remove_suffix(1);
+  while (b.starts_with(' ')) b.remove_prefix(1);
+  int first = a.empty() ? -1 : listing_line(s, a);
+  int last = b.empty() ? -1 : listing_line(s, b);
+  if ((!a.empty() && first < 0) || (!b.empty() && last < 0)) return;
+  if (first < 0) first = std::max(0, last - list_lines + 1);
+  if (last < 0) last = first + list_lines - 1;
+  if (last < first) return s.say("The range ends before it starts.");
+  s.last_command = "list";
+  show_lines(s, first, marked, last - first + 1);
+}
+
 }  // namespace
 
 void list_command(Session& s, std::string_view args) {
@@ -65,6 +114,7 @@ void list_command(Session& s, std::string_view args) {
     marked = line_index(s, read_pc(s.chip));
     report_fault(s);
   }
+  if (args.find(',') != std::string_view::npos) return list_range(s, args, marked);
   if (!args.empty()) {
     std::string why;
     std::optional<uint16_t> address = resolve_location(s, args, why);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "debugger/formats.h"
 #include "debugger/names.h"
 #include "debugger/session.h"
 #include "layer/text.h"
@@ -67,19 +68,17 @@ std::optional<Place> resolve_place(Session& s, std::string_view text, std::strin
   return std::nullopt;
 }
 
-std::string value_text(int32_t value, int digits) {
-  std::string hex = digits == 4 ? layer::hex4_text(value) : layer::hex2_text(value);
-  return "%" + hex + " (" + std::to_string(value) + ")";
-}
-
-// The place's value as one line; "" when the chip did not answer.
-std::string show_place(Session& s, const Place& p) {
+// The place's value as one line, in a format letter (0: hex with decimal
+// and a register's fields); "" when the chip did not answer.
+std::string show_place(Session& s, const Place& p, char letter = 0) {
+  auto value_text = [letter](int32_t value, int digits) { return formatted(value, digits * 4, letter); };
   switch (p.kind) {
     case Place::Kind::constant:
       return p.name + " = " + value_text(p.value & 0xFFFF, 4);
     case Place::Kind::pc: {
       uint16_t pc = read_pc(s.chip);
       std::string label = label_offset(s.listing, pc);
+      if (letter) return "PC = " + value_text(pc, 4);
       return "PC = %" + layer::hex4_text(pc) + (label.empty() ? "" : " " + label);
     }
     case Place::Kind::pair: {
@@ -91,30 +90,29 @@ std::string show_place(Session& s, const Place& p) {
       std::vector<uint8_t> v = read_registers(s.chip, p.address, 1);
       if (v.empty()) return "";
       std::string line = p.name + " = " + value_text(v[0], 2);
-      std::string fields = field_text(p.address, v[0]);
+      std::string fields = letter ? "" : field_text(p.address, v[0]);
       return fields.empty() ? line : line + "  " + fields;
     }
     case Place::Kind::named: {
       std::optional<uint8_t> v = read_named(s, p.named);
       if (!v) return "";
       std::string line = p.name + " = " + value_text(*v, 2);
-      std::string fields = field_text(p.named, *v);
+      std::string fields = letter ? "" : field_text(p.named, *v);
       return fields.empty() ? line : line + "  " + fields;
     }
   }
   return "";
 }
 
-std::string flag_letters(uint8_t flags) {
-  static constexpr const char* names[] = {"C", "Z", "S", "V", "D", "H", "F2", "F1"};
-  std::string out = "[";
-  for (int bit = 7, i = 0; bit >= 0; --bit, ++i) {
-    if (flags & (1 << bit)) out += std::string(" ") + names[i];
+void examine(Session& s, char memory, uint16_t address, int count, char letter) {
+  std::string space = memory == 'p' ? "pm " : memory == 'd' ? "data " : "";
+  std::string repeat = "x/" + std::to_string(count) + (letter ? std::string(1, letter) : "") + " ";
+  if (letter == 's' || letter == 'i') {
+    uint32_t next = letter == 's' ? examine_strings(s, memory, address, count) : examine_instructions(s, address, count);
+    std::string at = memory == 'r' ? layer::hex4_text(next & 0xFFF).substr(1) : layer::hex4_text(next & 0xFFFF);
+    s.last_command = repeat + (letter == 'i' ? "" : space) + "%" + at;
+    return;
   }
-  return out + " ]";
-}
-
-void examine(Session& s, char memory, uint16_t address, int count) {
   std::vector<uint8_t> bytes;
   if (memory == 'p') bytes = program_bytes(s, address, static_cast<uint16_t>(count));
   if (memory == 'd') bytes = read_data(s.chip, address, static_cast<uint16_t>(count));
@@ -125,15 +123,55 @@ void examine(Session& s, char memory, uint16_t address, int count) {
     std::string line = memory == 'r' ? "%" + layer::hex4_text(at & 0xFFF).substr(1) : "%" + layer::hex4_text(at);
     if (memory != 'r') line += (memory == 'p' ? " pm" : " data");
     line += ":";
-    for (size_t i = row; i < bytes.size() && i < row + bytes_per_row; ++i) line += " " + layer::hex2_text(bytes[i]);
-    s.say(line);
+    s.say(line + byte_row(bytes, row, row + bytes_per_row, letter));
   }
-  std::string space = memory == 'p' ? "pm " : memory == 'd' ? "data " : "";
   std::string next = memory == 'r' ? layer::hex4_text((address + count) & 0xFFF).substr(1) : layer::hex4_text(address + count);
-  s.last_command = "x/" + std::to_string(count) + " " + space + "%" + next;
+  s.last_command = repeat + space + "%" + next;
+}
+
+// A number or label above the register file's %FFF (x takes it as a
+// program address); nullopt for anything else.
+std::optional<int32_t> beyond_registers(Session& s, std::string_view text) {
+  if (!text.starts_with(':') && !text.starts_with('%') && !text.starts_with("0x") && !text.starts_with("&H"))
+    return std::nullopt;
+  std::string why;
+  std::optional<int32_t> n = resolve_value(s, text, why);
+  return n && *n > 0xFFF && *n <= 0xFFFF ? n : std::nullopt;
+}
+
+// One display: "1: R3 = %05 (5)"; with /i or /s gdb's "1: x/i $pc" and
+// the lines x shows.
+void show_display(Session& s, size_t i) {
+  if (s.chip.running || s.chip.link.failed()) return;
+  std::string_view expression = s.displays[i];
+  Format format;
+  std::string why;
+  take_format(expression, examine_letters, format, why);
+  std::string number = std::to_string(i + 1) + ": ";
+  if (format.letter == 'i' || format.letter == 's') {
+    s.say(number + "x/" + (format.counted ? std::to_string(format.count) : "") + format.letter + " " +
+          std::string(expression));
+    std::string repeat = s.last_command;  // a display is no x to repeat
+    examine_command(s, s.displays[i]);
+    s.last_command = repeat;
+    return;
+  }
+  std::optional<Place> p = resolve_place(s, expression, why);
+  std::string line = p ? show_place(s, *p, format.letter) : why;
+  if (report_fault(s)) return;
+  s.say(number + line);
 }
 
 }  // namespace
+
+std::string flag_letters(uint8_t flags) {
+  static constexpr const char* names[] = {"C", "Z", "S", "V", "D", "H", "F2", "F1"};
+  std::string out = "[";
+  for (int bit = 7, i = 0; bit >= 0; --bit, ++i) {
+    if (flags & (1 << bit)) out += std::string(" ") + names[i];
+  }
+  return out + " ]";
+}
 
 void info_registers(Session& s) {
   if (!need_stopped(s)) return;
@@ -160,12 +198,20 @@ void info_registers(Session& s) {
 }
 
 void print_command(Session& s, std::string_view args) {
-  if (args.empty()) return s.say("print what? R3, RR4, %123, :LABEL, pc, sp or a register name.");
+  Format format;
   std::string why;
+  if (!take_format(args, print_letters, format, why)) return s.say(why);
+  if (args.empty()) return s.say("print what? R3, RR4, %123, :LABEL, pc, sp or a register name.");
+  if (size_t eq = args.find('='); eq != std::string_view::npos) {  // gdb's print R3 = 5 sets, then shows
+    set_command(s, args);
+    if (s.chip.link.failed() || s.chip.running) return;
+    args = args.substr(0, eq);
+    while (args.ends_with(' ')) args.remove_suffix(1);
+  }
   std::optional<Place> p = resolve_place(s, args, why);
   if (!p) return s.say(why);
   if (p->kind != Place::Kind::constant && !need_stopped(s)) return;
-  std::string line = show_place(s, *p);
+  std::string line = show_place(s, *p, format.letter);
   if (!report_fault(s)) s.say(line);
 }
 
@@ -203,42 +249,49 @@ void set_command(Session& s, std::string_view args) {
 }
 
 void examine_command(Session& s, std::string_view args) {
-  int count = 1;
-  if (args.starts_with('/')) {
-    args.remove_prefix(1);
-    size_t digits = 0;
-    while (digits < args.size() && std::isdigit(static_cast<unsigned char>(args[digits]))) ++digits;
-    if (digits) count = static_cast<int>(layer::read_integer(args.substr(0, digits)));
-    size_t end = args.find(' ');  // format letters after the count are taken as hex bytes
-    args = end == std::string_view::npos ? "" : args.substr(end + 1);
-  }
-  while (args.starts_with(' ')) args.remove_prefix(1);
+  Format format;
+  std::string why;
+  if (!take_format(args, examine_letters, format, why)) return s.say(why);
+  int count = format.count;
   char memory = 'r';
   for (auto [word, m] : {std::pair{"pm ", 'p'}, {"data ", 'd'}, {"reg ", 'r'}}) {
     if (args.starts_with(word)) memory = m, args.remove_prefix(std::string_view(word).size());
   }
   if (count < 1 || count > 4096) return s.say("x/N takes a count from 1 to 4096.");
-  std::string why;
   std::optional<uint16_t> address;
-  if (memory != 'r') {
+  if (format.letter == 'i') {  // instructions live in program memory
+    std::string low = layer::upper_text(args);
+    if (low == "$PC" || low == "PC" || low.empty()) {
+      if (!need_stopped(s)) return;
+      address = read_pc(s.chip);
+    } else {
+      address = resolve_location(s, args, why);
+    }
+    memory = 'p';
+  } else if (memory != 'r') {
     address = resolve_location(s, args, why);
   } else if (const Label* label = args.starts_with(':') ? find_label(s.listing, args) : nullptr; label && label->code) {
     memory = 'p', address = label->value;
+  } else if (std::optional<int32_t> n = beyond_registers(s, args)) {
+    memory = 'p', address = static_cast<uint16_t>(*n);  // only program memory reaches there
   } else if (std::optional<Place> p = resolve_place(s, args, why)) {
     if (p->kind == Place::Kind::pc) memory = 'p', address = read_pc(s.chip);
     else address = static_cast<uint16_t>((p->kind == Place::Kind::constant ? p->value : p->address) & 0xFFF);
   }
   if (!address) return s.say(why);
   if (!need_stopped(s)) return;
-  examine(s, memory, *address, count);
+  examine(s, memory, *address, count, format.letter);
 }
 
 void display_command(Session& s, std::string_view args) {
   if (!args.empty()) {
     std::string why;
-    if (!resolve_place(s, args, why)) return s.say(why);
+    std::string_view expression = args;
+    Format format;
+    if (!take_format(expression, examine_letters, format, why)) return s.say(why);
+    if (format.letter != 'i' && format.letter != 's' && !resolve_place(s, expression, why)) return s.say(why);
     s.displays.push_back(std::string(args));
-    if (!s.chip.running) show_displays(s);
+    if (!s.chip.running) show_display(s, s.displays.size() - 1);  // only the new one, as gdb does
     return;
   }
   if (s.displays.empty()) return s.say("Nothing is displayed.");
@@ -254,13 +307,7 @@ void undisplay_command(Session& s, std::string_view args) {
 
 void show_displays(Session& s) {
   if (s.chip.running || s.chip.link.failed()) return;
-  for (size_t i = 0; i < s.displays.size(); ++i) {
-    std::string why;
-    std::optional<Place> p = resolve_place(s, s.displays[i], why);
-    std::string line = p ? show_place(s, *p) : why;
-    if (report_fault(s)) return;
-    s.say(std::to_string(i + 1) + ": " + line);
-  }
+  for (size_t i = 0; i < s.displays.size() && !s.chip.link.failed(); ++i) show_display(s, i);
 }
 
 }  // namespace ez8db

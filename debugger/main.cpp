@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
     s.flash.record_path = "EZ8DB.BRK";
   }
   s.terminal = ez8db::line_input_start();
+  ez8db::set_tab_words([&s](std::string_view typed) { return ez8db::completions(s, typed); });
   int port = options.port ? options.port : ask_port();
   std::string device = "COM" + layer::decimal_text(port) + ":19200,N,8,1,DS0";
   if (int status = layer::open_serial(device, serial_number); status != 0) {

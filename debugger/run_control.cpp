@@ -83,17 +83,6 @@ Breakpoint* breakpoint_at(Session& s, uint16_t address) {
   return nullptr;
 }
 
-// "STOP" or "HALT" when the instruction just before pc is one (the CPU
-// sleeps after it); "" otherwise.
-std::string sleeping_after(Session& s, uint16_t pc) {
-  for (const ListingLine& line : s.listing.lines) {
-    if (!line.has_code || line.address + line.code.size() != pc || line.code.size() != 1) continue;
-    if (line.code[0] == 0x6F) return "STOP";
-    if (line.code[0] == 0x7F) return "HALT";
-  }
-  return "";
-}
-
 // Steps the instruction at pc: the stuff frame when a BRK of ours covers its
 // first byte, past a BRK of the program's own by moving PC.
 void step_at(Session& s, uint16_t pc) {
@@ -103,6 +92,7 @@ void step_at(Session& s, uint16_t pc) {
 }
 
 void finish_stop(Session& s, const std::string& line) {
+  s.frame = 0;
   s.say(line);
   check_program(s);
   show_displays(s);
@@ -156,10 +146,10 @@ Outcome report_stop(Session& s, Why why, const Goal* goal) {
   if (why == Why::interrupted || why == Why::ended) {
     if (s.terminal) s.say("");  // the terminal showed ^C where the line was
     std::string sleeping = sleeping_after(s, pc);
-    finish_stop(s, (sleeping.empty() ? "Interrupted, " : "Interrupted in " + sleeping + " mode, ") + place);
+    finish_stop(s, sleeping.empty() ? "Interrupted, " + place : "Interrupted in " + sleeping + " mode: " + stop_place(s, pc));
     return Outcome::stopped;
   }
-  if (why == Why::halted) return finish_stop(s, "Halted (HALT with interrupts off), " + place), Outcome::stopped;
+  if (why == Why::halted) return finish_stop(s, "Halted (HALT with interrupts off): " + stop_place(s, pc)), Outcome::stopped;
   Breakpoint* b = breakpoint_at(s, pc);
   if (goal && goal->address == pc && !b) {
     if (goal->sp && stack_pointer(s) != *goal->sp) return Outcome::goal_passed;
@@ -239,6 +229,7 @@ Instruction instruction_at(Session& s, uint16_t pc) {
 
 void continue_command(Session& s) {
   if (s.chip.link.fault == tibel::Fault::gone) return s.say(fault_text(s.chip));
+  if (!s.chip.running && !need_awake(s, true)) return;
   s.say("Continuing.");
   if (s.chip.running) {
     report_stop(s, wait_for_stop(s), nullptr);
@@ -249,7 +240,7 @@ void continue_command(Session& s) {
 
 void step_command(Session& s, std::string_view args, bool over_calls) {
   int n = step_count(s, args);
-  if (n == 0 || !need_stopped(s)) return;
+  if (n == 0 || !need_stopped(s) || !need_awake(s, false)) return;
   uint16_t pc = read_pc(s.chip);
   for (int i = 0; i < n && !s.chip.link.failed(); ++i) {
     if (over_calls) {
@@ -274,7 +265,7 @@ void step_command(Session& s, std::string_view args, bool over_calls) {
 }
 
 void finish_command(Session& s) {
-  if (!need_stopped(s)) return;
+  if (!need_stopped(s) || !need_awake(s, true)) return;
   uint16_t sp = stack_pointer(s);
   std::vector<uint8_t> back = read_registers(s.chip, sp, 2);
   if (report_fault(s) || back.size() != 2) return;
@@ -283,7 +274,7 @@ void finish_command(Session& s) {
 }
 
 void until_command(Session& s, std::string_view args) {
-  if (!need_stopped(s)) return;
+  if (!need_stopped(s) || !need_awake(s, true)) return;
   std::string why;
   std::optional<uint16_t> where = resolve_location(s, args, why);
   if (!where) return s.say(why);

@@ -60,7 +60,7 @@ struct Command {
 
 void help_command(Session& s, std::string_view);
 
-const std::array<Command, 25> commands = {{
+const std::array<Command, 36> commands = {{
     {"break", "b", false, [](Session& s, std::string_view a) { break_command(s, a, false); }},
     {"tbreak", "tb", false, [](Session& s, std::string_view a) { break_command(s, a, true); }},
     {"delete", "d", false, delete_command},
@@ -86,17 +86,32 @@ const std::array<Command, 25> commands = {{
     {"interrupt", "", false, [](Session& s, std::string_view) { interrupt_command(s); }},
     {"quit", "q", false, nullptr},
     {"help", "h", false, help_command},
+    {"backtrace", "bt", false, backtrace_command},
+    {"where", "", false, backtrace_command},
+    {"frame", "f", false, frame_command},
+    {"up", "", false, [](Session& s, std::string_view a) { up_command(s, a, 1); }},
+    {"down", "", false, [](Session& s, std::string_view a) { up_command(s, a, -1); }},
+    {"jump", "j", false, jump_command},
+    {"start", "", false, [](Session& s, std::string_view) { start_command(s); }},
+    {"clear", "", false, clear_command},
+    {"kill", "k", false, [](Session& s, std::string_view) { kill_command(s); }},
+    {"detach", "", false, [](Session& s, std::string_view) { detach_command(s); }},
+    {"shell", "", false, shell_command},
 }};
 
 void help_command(Session& s, std::string_view) {
   for (std::string_view line : {
-           "Running:     run, continue (c), step (s) [N], next (n) [N], finish, until LOC, reset,",
-           "             interrupt (or Ctrl+C while the program runs), load",
-           "Breakpoints: break (b) LOC, tbreak LOC, delete [N], info breakpoints",
-           "Looking:     info registers (i r), print (p) R3|RR4|%123|:LABEL|NAME, set R3 = %10,",
-           "             x/N [pm|data] LOC, list [LOC], disassemble [LOC], display EXPR, undisplay [N],",
-           "             info io|ports|uart0|uart1|timer0..timer3",
-           "Leaving:     quit (q) removes the breakpoints and lets the program run; quit stop keeps it stopped",
+           "Running:     start, run, continue (c), step (s) [N], next (n) [N], finish, until LOC, jump LOC,",
+           "             reset, interrupt (or Ctrl+C while the program runs), kill, load",
+           "Breakpoints: break (b) LOC, tbreak LOC, delete [N], clear LOC, info breakpoints",
+           "Stack:       backtrace (bt, where), frame (f) N, up, down, info frame",
+           "Looking:     info registers (i r) [pc R6 ...], info all-registers, print (p)[/x/d/u/o/t/c] R3|RR4|",
+           "             %123|:LABEL|NAME, p R3 = 5, set R3 = %10, x/N[x/d/u/o/t/c/s/i] [pm|data] LOC,",
+           "             list [LOC | A,B], disassemble [LOC], display[/FMT] EXPR, undisplay [N],",
+           "             info line [LOC], info symbol ADDR, info source, info display,",
+           "             info io|ports|uart0|uart1|timer0..timer3 (info alone lists them all)",
+           "Leaving:     quit (q) removes the breakpoints and lets the program run; quit stop keeps it stopped;",
+           "             detach removes them and lets it run, ez8db stays; shell CMD runs CMD",
            "LOC: a label (:LOOP), a listing line (COUNT.ASM:23, or 23), an address (%1023).",
            "A command may be shortened while it stays unique; Enter repeats step, next, continue, x and list."}) {
     s.say(line);
@@ -127,11 +142,7 @@ void info_command(Session& s, std::string_view args) {
   size_t space = args.find(' ');
   std::string_view what = args.substr(0, space);
   std::string_view rest = space == std::string_view::npos ? "" : args.substr(space + 1);
-  if (what.empty()) return s.say("info registers, info breakpoints, info display, info io, info ports, info uart0 ...");
-  if (std::string_view("registers").starts_with(what)) return info_registers(s);
-  if (std::string_view("breakpoints").starts_with(what)) return info_breakpoints(s);
-  if (std::string_view("display").starts_with(what) && what.size() >= 2) return display_command(s, "");
-  info_peripherals(s, layer::upper_text(std::string(what) + (rest.empty() ? "" : " " + std::string(rest))));
+  info_subcommand(s, what, rest);
 }
 
 std::string_view trim(std::string_view text) {
@@ -140,7 +151,46 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+// A running CPU may sleep in HALT, which the OCD status shows. STOP has no
+// status bit: such a CPU reads as running (vboard/cpu/choices.md).
+void say_running_state(Session& s) {
+  bool acked = false;
+  uint8_t status = running_status(s.chip, acked);
+  if (report_fault(s)) return;
+  if (status & status_halt) return s.say("The program sleeps in HALT mode (an interrupt or a reset wakes it).");
+  s.say("The program is running.");
+}
+
+// The mode a stopped CPU sleeps in: the OCD status tells HALT; STOP has no
+// status bit, so the instruction before PC tells it.
+std::string sleep_mode(Session& s, uint16_t pc) {
+  bool acked = false;
+  uint8_t status = running_status(s.chip, acked);
+  if (s.chip.link.failed()) return "";
+  if (status & status_halt) return "HALT";
+  return sleeping_after(s, pc) == "STOP" ? "STOP" : "";
+}
+
 }  // namespace
+
+std::vector<std::string> command_names() {
+  std::vector<std::string> names;
+  for (const Command& c : commands) names.emplace_back(c.name);
+  return names;
+}
+
+std::string full_command_name(std::string_view word) {
+  for (const Command& c : commands) {
+    if (c.name == word || (!c.alias.empty() && c.alias == word)) return std::string(c.name);
+  }
+  const Command* only = nullptr;
+  for (const Command& c : commands) {
+    if (!c.name.starts_with(word)) continue;
+    if (only) return "";
+    only = &c;
+  }
+  return only ? std::string(only->name) : "";
+}
 
 std::string open_listing(Session& s, const std::string& path) {
   bool found = false;
@@ -208,6 +258,10 @@ std::string code_label(Session& s, uint16_t address) {
 void check_program(Session& s) {
   if (s.program_checked) return;
   s.program_checked = true;
+  if (std::string differs = program_difference(s); !differs.empty()) s.say(differs);
+}
+
+std::string program_difference(Session& s) {
   const std::vector<ListingLine>& lines = s.listing.lines;
   for (size_t i = 0; i < lines.size();) {
     if (!lines[i].has_code || lines[i].code.empty()) {
@@ -221,15 +275,15 @@ void check_program(Session& s) {
       ++i;
     }
     std::vector<uint8_t> flash = program_bytes(s, start, static_cast<uint16_t>(expected.size()));
-    if (s.chip.link.failed()) return;
+    if (s.chip.link.failed()) return "";
     for (size_t k = 0; k < expected.size() && k < flash.size(); ++k) {
       if (flash[k] == expected[k]) continue;
-      s.say("The program in flash is not the one in " + s.listing_path + ": at %" + layer::hex4_text(start + k) +
-            " flash holds %" + layer::hex2_text(flash[k]) + ", the listing %" + layer::hex2_text(expected[k]) +
-            ". \"load\" writes it.");
-      return;
+      return "The program in flash is not the one in " + s.listing_path + ": at %" + layer::hex4_text(start + k) +
+             " flash holds %" + layer::hex2_text(flash[k]) + ", the listing %" + layer::hex2_text(expected[k]) +
+             ". \"load\" writes it.";
     }
   }
+  return "";
 }
 
 void start(Session& s) {
@@ -238,13 +292,18 @@ void start(Session& s) {
   bool record_left = false;
   if (!s.flash.record_path.empty()) read_file(s.flash.record_path, record_left);
   // Flash is written in debug mode only: a record left behind stops the chip.
-  if (record_left && s.chip.running) stop(s.chip);
+  bool repair_stopped = record_left && s.chip.running;
+  if (repair_stopped) stop(s.chip);
   if (record_left) {
     for (const std::string& line : recover(s.chip, s.flash)) s.say(line);
   }
   if (report_fault(s)) return;
-  if (s.chip.running) return s.say("The program is running.");
-  s.say("The program is stopped at " + place_text(s, read_pc(s.chip)));
+  if (s.chip.running) return say_running_state(s);
+  uint16_t pc = read_pc(s.chip);
+  std::string sleeping = sleep_mode(s, pc);
+  if (repair_stopped) s.say("The program was running: putting the breakpoints back stopped it.");
+  if (sleeping.empty()) s.say("The program is stopped at " + place_text(s, pc));
+  else s.say("The program is stopped in " + sleeping + " mode: " + stop_place(s, pc));
   check_program(s);
   report_fault(s);
 }

@@ -50,6 +50,7 @@ struct Session {
   bool quit = false;
   bool program_checked = false;  // flash compared with the listing (at the first stop)
   bool terminal = false;      // commands come from a terminal (Ctrl+C shows)
+  int frame = 0;              // the stack frame frame/up/down selected (0: the PC's)
 };
 
 // Reads the listing and the names of its sources and object files. "" on
@@ -80,8 +81,13 @@ std::string place_text(Session& s, uint16_t pc);
 std::string code_label(Session& s, uint16_t address);
 // Says where the program in flash differs from the listing, if it does.
 void check_program(Session& s);
+// Where the program in flash first differs from the listing, as the line
+// check_program says; "" when flash holds the listing's program.
+std::string program_difference(Session& s);
 // Program memory with the BRKs' bytes shown as the program has them.
 std::vector<uint8_t> program_bytes(Session& s, uint16_t address, uint16_t count);
+// "[ C Z ]": the FLAGS bits that are set.
+std::string flag_letters(uint8_t flags);
 // The register file address of working register n.
 uint16_t working_register(Session& s, int n);
 
@@ -113,6 +119,38 @@ void show_displays(Session& s);
 void list_command(Session& s, std::string_view args);
 void disassemble_command(Session& s, std::string_view args);
 void info_peripherals(Session& s, std::string_view which);
+// The info subcommands and the register blocks; true when `what` named one.
+bool info_subcommand(Session& s, std::string_view what, std::string_view rest);
+std::vector<std::string> info_subcommand_names();
+// The registers a list names ("pc", "R6 R7"), each on its line.
+void info_named_registers(Session& s, std::string_view names);
+// Stack frames (stack_commands.cpp).
+void backtrace_command(Session& s, std::string_view args);
+void frame_command(Session& s, std::string_view args);
+void up_command(Session& s, std::string_view args, int direction);
+void info_frame(Session& s);
+// Commands of gdb for the whole program (program_commands.cpp).
+void jump_command(Session& s, std::string_view args);
+void start_command(Session& s);
+void clear_command(Session& s, std::string_view args);
+void kill_command(Session& s);
+void detach_command(Session& s);
+void shell_command(Session& s, std::string_view args);
+// False (with what to type instead) when the CPU sleeps in HALT and the
+// command cannot wake it; a wait for an interrupt passes while IRQE is set.
+bool need_awake(Session& s, bool waits_for_interrupt);
+// "HALT" or "STOP" when the instruction just before pc is one; "".
+std::string sleeping_after(Session& s, uint16_t pc);
+// The stop line's place: a PC just past a HALT or STOP shows that
+// instruction's own line and says where the PC is.
+std::string stop_place(Session& s, uint16_t pc);
+// The command names, and the command a word names ("" when none or several).
+std::vector<std::string> command_names();
+std::string full_command_name(std::string_view word);
+// The words Tab may put in place of the last word of a line typed so far
+// (completion.cpp): command names first, info's subcommands after info,
+// else labels and register names. Sorted, each once.
+std::vector<std::string> completions(const Session& s, std::string_view line);
 // A register of the part by name; a port's sub-register through PxADDR.
 std::optional<uint8_t> read_named(Session& s, const NamedRegister& r);
 void write_named(Session& s, const NamedRegister& r, uint8_t value);

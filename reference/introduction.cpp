@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* conditions[] = {"/F",  "/LT", "/LE", "/ULE", "/OV",  "/MI", "/Z",
                                       "/EQ", "/C",  "/ULT", "/T",  "/GE",  "/GT", "/UGT",
-                                      "/NOV", "/PL", "/NZ", "/NE", "/NC"};
+                                      "/NOV", "/PL", "/NZ", "/NE", "/NC", "/UGE"};
 
 constexpr const char* head =
     "# mavek instruction reference\n"
@@ -73,7 +73,9 @@ constexpr const char* numbers =
     "\n"
     "Written with their slash: `JR /NZ,:LOOP`, `JP /C,:DONE`. Without the slash\n"
     "(`JR NZ,:LOOP`) the line is error 40. The code is the value `mavek` puts into the\n"
-    "instruction.\n"
+    "instruction. Every name of the eZ8 CPU manual's table is here, its aliases too\n"
+    "(`/EQ` is `/Z`, `/ULT` is `/C`, `/UGE` is `/NC`); any other name after the slash\n"
+    "is taken as `/F`, without an error: `JR /GEU,:LOOP` never jumps.\n"
     "\n"
     "| write | code |\n"
     "|---|---|\n";

@@ -131,8 +131,9 @@ Chip make_chip(const ChipOptions& options) {
   chip.options = options;
   chip.flash.fill(0xFF);
   chip.info.fill(0xFF);
+  // The name is padded with blanks (vboard/periph/CHOICES.md, "Information area").
   auto name = chip.info.begin() + part_number_offset;
-  std::fill(name, name + part_number_size, 0);
+  std::fill(name, name + part_number_size, ' ');
   std::copy_n(options.part_number.begin(), std::min(options.part_number.size(), part_number_size), name);
   FlashController& fc = chip.flash_controller;
   connect(chip);

@@ -24,7 +24,7 @@ struct ChipOptions {
   // area in data memory) and the later ones add breakpoint hardware that
   // this part's debugger chapter does not have, which leaves 01.10.
   std::array<uint8_t, 2> revision = {0x01, 0x10};
-  std::string part_number = "Z8F6423FT020SC";  // NUL-padded to 20 bytes
+  std::string part_number = "Z8F6423FT020SC";  // blank-padded to 20 bytes
   int busy_reads = 3;               // status reads that still see an erase
   bool busy_forever = false;        // an erase never ends
   uint8_t unlocked_status = status_unlocked;  // 02h on older silicon

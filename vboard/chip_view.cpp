@@ -30,11 +30,19 @@ std::string hex(unsigned v, int digits) {
 }  // namespace
 
 // A program that ran into an illegal instruction ends in the start-up's
-// STOP: the line names the instruction's address instead of that PC.
+// STOP: the line names the instruction's address instead of that PC. A CPU
+// that sleeps has its PC past the one-byte HALT or STOP that put it there
+// (eZ8 CPU user manual, "HALT", "STOP": the program goes on after it), so
+// the line names that instruction too: the PC alone points at what follows,
+// often the next routine's label.
 std::string state_text(const Chip& chip) {
   ChipState state = chip_state(chip);
+  std::string pc = "  PC=" + hex(chip.cpu.pc, 4);
+  if (state == ChipState::halted || (state == ChipState::stopped && chip.trapped_at < 0))
+    return std::string(state_name(state)) + pc + ", past the " + (state == ChipState::halted ? "HALT" : "STOP") +
+           " at " + hex(uint16_t(chip.cpu.pc - 1), 4);
   if (state != ChipState::stopped || chip.trapped_at < 0)
-    return std::string(state_name(state)) + "  PC=" + hex(chip.cpu.pc, 4);
+    return std::string(state_name(state)) + pc;
   bool erased = chip.flash[uint16_t(chip.trapped_at)] == 0xFF;
   return "stopped: illegal instruction at " + hex(unsigned(chip.trapped_at), 4) +
          (erased ? " (erased flash?)" : "");

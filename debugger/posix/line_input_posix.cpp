@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "debugger/line_input.h"
 #include "layer/console.h"
@@ -15,6 +17,7 @@ namespace {
 EditLine* editor = nullptr;
 History* past = nullptr;
 std::string prompt_text;
+TabWords tab_words;
 
 const char* prompt_of(EditLine*) { return prompt_text.c_str(); }
 
@@ -32,7 +35,29 @@ int next_key(EditLine*, wchar_t* key) {
   return 1;
 }
 
+// Tab: the word before the cursor completed, or the choices listed under
+// the line when it cannot grow; a bell when nothing fits.
+unsigned char complete(EditLine* e, int) {
+  if (!tab_words) return CC_ERROR;
+  const LineInfo* info = el_line(e);
+  std::string_view typed(info->buffer, static_cast<size_t>(info->cursor - info->buffer));
+  std::vector<std::string> fits = tab_words(typed);
+  TabAnswer answer = tab_answer(typed, fits);
+  if (fits.empty()) return CC_REFRESH_BEEP;
+  if (!answer.choices.empty()) {
+    std::string list = "\n";
+    for (const std::string& c : answer.choices) list += c + "  ";
+    layer::print_text(layer::console, list, layer::Ending::line_end);
+    return CC_REDISPLAY;
+  }
+  el_deletestr(e, static_cast<int>(answer.replaced));
+  el_insertstr(e, answer.word.c_str());
+  return CC_REFRESH;
+}
+
 }  // namespace
+
+void set_tab_words(TabWords words) { tab_words = std::move(words); }
 
 bool line_input_start() {
   if (!isatty(STDIN_FILENO)) return false;
@@ -44,6 +69,8 @@ bool line_input_start() {
   el_set(editor, EL_EDITOR, "emacs");
   el_set(editor, EL_HIST, history, past);
   el_set(editor, EL_GETCFN, next_key);
+  el_set(editor, EL_ADDFN, "ez8db-complete", "Completes the word before the cursor", complete);
+  el_set(editor, EL_BIND, "^I", "ez8db-complete", nullptr);
   return true;
 }
 

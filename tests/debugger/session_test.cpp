@@ -150,6 +150,9 @@ TEST(DebuggerSession, ExaminesAllThreeMemoriesAndDisassembles) {
   EXPECT_THAT(out, HasSubstr("Dump of assembler code from %102A:\n"
                              "   %102A <:PAUSE+0>:\tLD R4,#%80\n"
                              "   %102C <:PAUSE+2>:\tLD R5,#%00\n"
+                             "   %102E <:WAIT+0>:\tDECW %E4\n"
+                             "   %1030 <:WAIT+2>:\tJR /NZ,:WAIT\n"
+                             "   %1032 <:WAIT+4>:\tRET\n"
                              "End of assembler dump."));
   EXPECT_THAT(out, HasSubstr("=>   25\t:SHOW   LDX     :PAOUT,R3"));
 }
@@ -169,7 +172,7 @@ TEST(DebuggerSession, PartRegistersByNameWithTheirFields) {
   EXPECT_THAT(out, HasSubstr("PAADDR = %00 (0)\n"));
   EXPECT_THAT(out, HasSubstr("%FD3: 05\n"));
   EXPECT_THAT(out, HasSubstr("T0H     %F00   (not read: a read changes the chip)\n"));
-  EXPECT_THAT(out, HasSubstr("No register block \"ZZ\"; info takes io, ports, "));
+  EXPECT_THAT(out, HasSubstr("Undefined info command: \"zz\". info takes: registers, "));
 }
 
 // A display shows after every stop; a temporary breakpoint goes once hit;
@@ -188,8 +191,8 @@ TEST(DebuggerSession, DisplaysTemporaryBreakpointsAndAHaltForGood) {
   std::string out = d.session("load\ndisplay R3\ntbreak :MID\ncontinue\ninfo breakpoints\ncontinue\nquit\n");
   EXPECT_THAT(out, HasSubstr("Continuing.\nTemporary breakpoint 1, %1006 <:MID+0> COUNT.ASM:5\t:MID    INC     R3\n"
                              "1: R3 = %05 (5)\n(ez8db) info breakpoints\nNo breakpoints.\n"));
-  EXPECT_THAT(out, HasSubstr("Continuing.\nHalted (HALT with interrupts off), %1008 <:DONE+1> COUNT.ASM:7\t        JR      :DONE\n"
-                             "1: R3 = %06 (6)\n"));
+  EXPECT_THAT(out, HasSubstr("Continuing.\nHalted (HALT with interrupts off): PC %1008 is past %1007 <:DONE+0> "
+                             "COUNT.ASM:6\t:DONE   HALT\n1: R3 = %06 (6)\n"));
 }
 
 TEST(DebuggerSession, DeleteAndQuitPutThePageBackByteForByte) {

@@ -89,4 +89,22 @@ TEST(TestingYourProgram, TheCiStepPassesAndCatchesAWrongOutput) {
   EXPECT_NE(out.find("HELLO, BOARD?"), std::string::npos) << out;  // diff shows it
 }
 
+// mavek ends with status 0 whatever it found; the CI step still stops at an
+// assembly error, reading the console's error total, and its log shows the
+// listing's line with the error.
+TEST(TestingYourProgram, TheCiStepStopsAtAnAssemblyError) {
+  std::string script;
+  for (const std::string& line : block(section, "- name: ", 8)) script += line + "\n";
+  harness::TempDir dir;
+  copy_examples(dir);
+  std::string source = dir.read("UPPER.ASM");
+  size_t at = source.find("        SUB     %E0,#%20");
+  ASSERT_NE(at, std::string::npos);
+  dir.write("UPPER.ASM", source.replace(at, 24, "        SUB     R0,%20  "));  // not a form: error 40
+  std::string out;
+  EXPECT_NE(shell(dir, script, out), 0) << out;
+  EXPECT_NE(out.find("***ERROR(40)***"), std::string::npos) << out;
+  EXPECT_EQ(out.find("vboard:"), std::string::npos) << "the board should not have run: " << out;
+}
+
 }  // namespace

@@ -295,8 +295,7 @@ TEST(InformationArea, MappedOverTheTopPageByPageSelectBit7) {
   unlock(chip);
   program(chip, 0xFE40, {0x00});
   write_flash(chip, 0xF9, 0x80);
-  const char name[20] = "Z8F6423FT020SC";
-  EXPECT_EQ(read(chip, 0xFE40, 20), std::string(name, 20));
+  EXPECT_EQ(read(chip, 0xFE40, 20), "Z8F6423FT020SC      ");  // blanks after the name: plain text in a pipe
   EXPECT_EQ(read(chip, 0xFDFF, 2), bytes({0xFF, 0xFF}));  // FE00h: info, not flash
   unlock(chip);
   program(chip, 0xFE41, {0x00});  // the info area is not programmed
@@ -309,7 +308,7 @@ TEST(InformationArea, MappedOverTheTopPageByPageSelectBit7) {
   other.part_number = "Z8F6421PM020SC";
   chip = debug_chip(other);
   write_flash(chip, 0xF9, 0x80);
-  EXPECT_EQ(read(chip, 0xFE40, 15), std::string("Z8F6421PM020SC\0", 15));
+  EXPECT_EQ(read(chip, 0xFE40, 15), "Z8F6421PM020SC ");
 }
 
 // The area begins at FE00h itself: mapped, FE00h reads the area and a

@@ -25,7 +25,7 @@ TEST(Connect, ShowsRevisionAndPartNameAndMapsMainMemoryBack) {
   Bench b;
   ASSERT_TRUE(tibel::connect(b.session));
   EXPECT_EQ(b.user.screen, std::string("OCD Revision=01.10\r\nConnected to Z8F6423FT020SC") +
-                               std::string(6, '\0') + "\r\n\r\n");
+                               std::string(6, ' ') + "\r\n\r\n");
   EXPECT_EQ(b.board.take_sent(),
             "80 00 04 80 08 0F F9 01 80 0B FE 40 00 14 08 0F F9 01 00 "
             "08 0F FA 01 0F 08 0F FB 01 A0");
