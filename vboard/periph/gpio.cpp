@@ -33,11 +33,17 @@ uint8_t alternate_outputs(int port) {
   return mask;
 }
 
-static uint8_t resolve_level(const GpioPort& p, int port) {
+// The pins the chip drives (an output, an alternate output function).
+static uint8_t chip_driving(const GpioPort& p, int port, uint8_t& chip_value) {
   uint8_t af = p.alternate & alternate_outputs(port);
   uint8_t chip_drives = af | (~p.alternate & ~p.direction);
-  uint8_t chip_value = (af & p.alt_out) | (~p.alternate & p.out);
-  chip_drives &= ~(p.open_drain & chip_value);  // open drain: a 1 lets go
+  chip_value = (af & p.alt_out) | (~p.alternate & p.out);
+  return chip_drives & ~(p.open_drain & chip_value) & present_pins(port);  // open drain: a 1 lets go
+}
+
+static uint8_t resolve_level(const GpioPort& p, int port, uint8_t& chip_drives) {
+  uint8_t chip_value = 0;
+  chip_drives = chip_driving(p, port, chip_value);
   uint8_t board = ~chip_drives & p.ext_driven;
   uint8_t pulled_up = ~chip_drives & ~p.ext_driven;
   uint8_t level = (chip_drives & chip_value) | (board & p.ext_level) | pulled_up;
@@ -53,7 +59,7 @@ static void notify(const PinListener& l, int port, int bit, bool level, Time t) 
 // again (a timer output answering its input).
 static void update(Gpio& g, int port, Time t) {
   GpioPort& p = g.ports[port];
-  uint8_t level = resolve_level(p, port);
+  uint8_t level = resolve_level(p, port, p.chip_driven);
   uint8_t alt_in = (p.alternate & level) | ~p.alternate;
   uint8_t level_changes = (level ^ p.level) & present_pins(port);
   uint8_t input_changes = alt_in ^ p.alt_in;

@@ -55,6 +55,7 @@ struct GpioPort {
   uint8_t ext_driven = 0;   // ... on these pins
   uint8_t level = 0xFF;     // pin levels now
   uint8_t alt_in = 0xFF;    // what the alternate input functions see
+  uint8_t chip_driven = 0;  // pins the chip drives now (its level wins over the board's)
 };
 
 struct Gpio {

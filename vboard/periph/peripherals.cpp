@@ -199,6 +199,25 @@ static void watchdog_record_reset(void* c, ResetCause cause, Time t) {
 static void watchdog_record_advance(void* c, Time t) { watchdog_advance_to(of(c).watchdog, t); }
 static Time watchdog_record_next(const void* c) { return watchdog_next_event(of(const_cast<void*>(c)).watchdog); }
 
+// The ADC at F70h-F73h (F71h reserved).
+static bool adc_present(uint16_t a) { return a != adc_ctl + 1; }
+static uint8_t adc_record_read(void* c, uint16_t a, Time t) {
+  Adc& adc = of(c).adc;
+  if (clock_runs(of(c))) adc_advance_to(adc, t);
+  return adc_read(adc, a);
+}
+static uint8_t adc_record_peek(const void* c, uint16_t a, Time) { return adc_read(of(const_cast<void*>(c)).adc, a); }
+static void adc_record_write(void* c, uint16_t a, uint8_t v, Time t) { adc_write(of(c).adc, a, v, t); }
+static void adc_record_reset(void* c, ResetCause cause, Time) {
+  if (cause != ResetCause::stop_recovery && cause != ResetCause::stop_recovery_watchdog) adc_reset(of(c).adc);
+}
+static void adc_record_advance(void* c, Time t) { adc_advance_to(of(c).adc, t); }
+static Time adc_record_next(const void* c) { return adc_next_event(of(const_cast<void*>(c)).adc); }
+static void adc_record_started(void* c, Time stood, Time) {
+  Adc& adc = of(c).adc;
+  if (adc.done_at != never) adc.done_at += stood;
+}
+
 static void wire_uart(Peripherals& p, int n) {
   Uart& u = p.uarts[n];
   u.irq = {&p, forward_irq};
@@ -252,6 +271,11 @@ void wire(Peripherals& p, uint64_t clock_hz) {
   add_peripheral(p, {"watchdog", wdt_ctl, wdt_low, nullptr, &p, watchdog_record_read,
                      watchdog_record_write, watchdog_record_reset, watchdog_record_advance,
                      watchdog_record_next, false, nullptr, watchdog_record_peek});
+  p.adc.irq = {&p, forward_irq};
+  p.adc.gpio = &p.gpio;
+  add_peripheral(p, {"adc", adc_ctl, adc_low, adc_present, &p, adc_record_read, adc_record_write,
+                     adc_record_reset, adc_record_advance, adc_record_next, true, adc_record_started,
+                     adc_record_peek});
 }
 
 Time next_due(Peripherals& p) {

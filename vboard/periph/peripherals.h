@@ -1,5 +1,5 @@
 // The chip's peripherals wired together: GPIO ports A-H, timers 0-3, UART0
-// and UART1 with the host side of their lines, and the watchdog, on one chip
+// and UART1 with the host side of their lines, the watchdog and the ADC, on one chip
 // clock with one scheduler.
 //
 // The chip model owns one Peripherals (it must stay in place once wired: the
@@ -28,6 +28,7 @@
 #include <deque>
 #include <vector>
 
+#include "vboard/periph/adc.h"
 #include "vboard/periph/gpio.h"
 #include "vboard/periph/host_serial.h"
 #include "vboard/periph/timer.h"
@@ -82,6 +83,7 @@ struct Peripherals {
   std::array<Uart, 2> uarts;
   std::array<HostSerial, 2> hosts;
   Watchdog watchdog;
+  Adc adc;
   std::array<PinRef, 12> outputs;  // what each output function drives
   Time clock_stopped = never;      // STOP mode since then
   uint8_t option_byte = 0xFF;      // program memory 0000h at the last reset
@@ -108,7 +110,7 @@ Time next_due(Peripherals& p);
 // The CPU's time, or the models' when they are ahead of it.
 inline Time current_time(const Peripherals& p) { return p.clock && *p.clock > p.now ? *p.clock : p.now; }
 // Every record's range, then one for all of F00h-FFFh that answers the
-// registers nothing models (I2C, SPI, ADC, DMA, reserved: they read 00h and
+// registers nothing models (I2C, SPI, DMA, reserved: they read 00h and
 // are reported): mapped in this order, the first range at an address wins.
 std::vector<IoRange> register_ranges(Peripherals& p);
 
