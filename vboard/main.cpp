@@ -100,17 +100,24 @@ bool chip_flash(const vboard::Options& o, const std::vector<vboard::LoadedSegmen
   return reason.empty();
 }
 
+// A file that does not read is vboard's to say; a bad line is the file's.
+bool fail_read(std::string& reason) {
+  reason = "vboard: " + reason;
+  return false;
+}
+
 // The board file (or the default board) and the scenario, read whole before
 // anything starts; a bad one is "FILE:LINE: reason" in reason.
 bool read_board(const vboard::Options& o, vboard::board::Board& board, vboard::board::Scenario& scenario,
                 std::string& reason) {
   namespace vb = vboard::board;
   std::string text = o.board.empty() ? std::string(vb::default_board_text()) : vboard::read_whole_file(o.board, reason);
-  if (!reason.empty()) return false;
+  if (!reason.empty()) return fail_read(reason);
   reason = vb::parse_board(text, o.board.empty() ? vb::default_board_name : o.board, board.spec);
   if (!reason.empty() || o.scenario.empty()) return reason.empty();
   text = vboard::read_whole_file(o.scenario, reason);
-  if (reason.empty()) reason = vb::parse_scenario(text, o.scenario, board.spec, scenario);
+  if (!reason.empty()) return fail_read(reason);
+  reason = vb::parse_scenario(text, o.scenario, board.spec, scenario);
   return reason.empty();
 }
 
