@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "vboard/board/board.h"
-#include "vboard/board/scenario.h"
+#include "vboard/board/steps.h"
 #include "vboard/board/words.h"
 
 namespace vboard::board {
