@@ -113,8 +113,9 @@ std::string uart_not_listening(const ChipPeripherals& cp) {
 
 bool open_trace(PinTrace& trace, const std::string& path, ChipPeripherals& cp) {
   periph::Peripherals& p = cp.p;
-  if (!periph::vcd_open(trace.vcd, path, p.gpio, p.clock_hz, cp.cpu->cycles)) return false;
+  if (!periph::vcd_open(trace.vcd, path, p.gpio, p.clock_hz, cp.cpu->cycles, &p.adc)) return false;
   p.gpio.listeners.push_back(periph::vcd_listener(trace.vcd));
+  p.adc.listener = periph::vcd_analog_listener(trace.vcd);
   trace.open = true;
   return true;
 }

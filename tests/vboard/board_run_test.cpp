@@ -114,9 +114,17 @@ TEST(BoardRun, TheExamplesPassTheirScenarios) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "512\n768\n768\n1023\n0\n0\n5\n");
   // Without --uart-stdio the scenario still reads UART0; stdout stays empty.
-  r = vboard(f, "--load KNOB --scenario KNOB.SCN --timeout 30");
+  // The trace holds each analog input as a real-valued signal.
+  r = vboard(f, "--load KNOB --scenario KNOB.SCN --timeout 30 --trace k.vcd");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
+  std::string vcd = f.dir.read("k.vcd");
+  size_t var = vcd.find("$var real 64 ");
+  ASSERT_NE(var, std::string::npos);
+  std::string id = vcd.substr(var + 13, vcd.find(' ', var + 13) - var - 13);
+  EXPECT_EQ(vcd.substr(var, vcd.find('\n', var) - var), "$var real 64 " + id + " ANA0 $end");
+  EXPECT_NE(vcd.find("\nr1.5 " + id + "\n"), std::string::npos);
+  EXPECT_NE(vcd.find("\nr2.5 " + id + "\n"), std::string::npos);
 }
 
 TEST(BoardRun, APolledSwitchAButtonOutOfStopAndAContestedPin) {

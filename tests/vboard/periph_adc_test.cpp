@@ -16,7 +16,7 @@ void wire_input(Board& b, int input, double volts) {
   int port = 0, bit = 0;
   ASSERT_TRUE(analog_pin(input, port, bit));
   b.enable_alternate(port, uint8_t(1 << bit));
-  adc_set_input(b.p.adc, input, volts);
+  adc_set_input(b.p.adc, input, volts, b.cycles);
 }
 
 uint16_t result(Board& b) { return uint16_t(b.read(adc_high) << 2 | b.read(adc_low) >> 6); }
@@ -66,7 +66,7 @@ TEST(Adc, ContinuousModeConvertsAgainAndFollowsTheInput) {
   b.write(adc_ctl, 0x90 | 9);
   b.run(first_conversion_clocks);
   EXPECT_EQ(result(b), 128);
-  adc_set_input(b.p.adc, 9, 0.5);
+  adc_set_input(b.p.adc, 9, 0.5, b.cycles);
   b.run(2 * continuous_clocks);
   EXPECT_EQ(result(b), 256);
   EXPECT_EQ(b.read(adc_ctl) & 0x80, 0x80);  // CEN stays set
@@ -81,7 +81,7 @@ TEST(Adc, ContinuousModeConvertsAgainAndFollowsTheInput) {
 
 TEST(Adc, AnInputReachesTheConverterOnlyThroughItsPinsAlternateFunction) {
   Board b;
-  adc_set_input(b.p.adc, 3, 1.0);  // PB3 left a GPIO pin
+  adc_set_input(b.p.adc, 3, 1.0, b.cycles);  // PB3 left a GPIO pin
   b.write(adc_ctl, 0x83);
   b.run(first_conversion_clocks);
   EXPECT_EQ(result(b), 0);

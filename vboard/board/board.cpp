@@ -24,7 +24,8 @@ void drive(Chip& chip, const Part& part) {
 }
 
 void put_volts(Chip& chip, const Part& part) {
-  periph::adc_set_input(models(chip).adc, periph::analog_input_at(part.port, part.bit), part.volts);
+  periph::Peripherals& p = models(chip);
+  periph::adc_set_input(p.adc, periph::analog_input_at(part.port, part.bit), part.volts, periph::current_time(p));
 }
 
 bool is_switch_like(const Part& p) { return p.kind == PartKind::button || p.kind == PartKind::toggle_switch; }

@@ -78,8 +78,10 @@ void adc_advance_to(Adc& a, Time t) {
   }
 }
 
-void adc_set_input(Adc& a, int input, double volts) {
-  if (input >= 0 && input < analog_inputs) a.volts[input] = volts;
+void adc_set_input(Adc& a, int input, double volts, Time t) {
+  if (input < 0 || input >= analog_inputs || a.volts[input] == volts) return;
+  a.volts[input] = volts;
+  if (a.listener.changed) a.listener.changed(a.listener.context, input, volts, t);
 }
 
 }  // namespace vboard::periph

@@ -34,6 +34,12 @@ namespace adcctl {
 inline constexpr uint8_t cen = 0x80, vref = 0x20, cont = 0x10, anain = 0x0F;
 }
 
+// Told of each change of an input's voltage (the trace).
+struct AnalogListener {
+  void* context = nullptr;
+  void (*changed)(void* context, int input, double volts, Time time) = nullptr;
+};
+
 struct Adc {
   uint8_t ctl = adcctl::vref;
   uint16_t result = 0;          // the 10-bit result of the last conversion
@@ -42,6 +48,7 @@ struct Adc {
   std::array<double, analog_inputs> volts{};  // what the board puts on each input
   const Gpio* gpio = nullptr;   // whether each input's pin is switched to it
   IrqSink irq;
+  AnalogListener listener;
 };
 
 // The pin of ANAn, as port and bit; false for an input the part lacks.
@@ -54,7 +61,7 @@ uint8_t adc_read(const Adc& a, uint16_t address);
 void adc_write(Adc& a, uint16_t address, uint8_t value, Time t);
 void adc_advance_to(Adc& a, Time t);
 inline Time adc_next_event(const Adc& a) { return a.done_at; }
-void adc_set_input(Adc& a, int input, double volts);
+void adc_set_input(Adc& a, int input, double volts, Time t);
 // The 10-bit code for a voltage against the reference the control selects.
 uint16_t adc_code(const Adc& a, double volts);
 
