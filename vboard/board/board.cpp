@@ -90,19 +90,28 @@ bool led_lit(const Chip& chip, const Part& led) {
   return driven && level != led.active_low;
 }
 
+// Short enough for a terminal's line beside the chip's state: only the LEDs
+// lit and the buttons held are named; every switch and pot is.
 std::string board_status(const Board& board, const Chip& chip) {
-  std::string text;
+  std::string lit, held, rest;
+  auto add = [](std::string& to, const std::string& what) { to += (to.empty() ? "" : " ") + what; };
   for (const Part& part : board.spec.parts) {
-    if (!text.empty()) text += "  ";
-    text += part.name + ' ';
     switch (part.kind) {
-      case PartKind::led: text += led_lit(chip, part) ? "on" : "off"; break;
-      case PartKind::button: text += part.on ? "held" : "up"; break;
-      case PartKind::toggle_switch: text += part.on ? "on" : "off"; break;
+      case PartKind::led:
+        if (led_lit(chip, part)) add(lit, part.name);
+        break;
+      case PartKind::button:
+        if (part.on) add(held, part.name);
+        break;
+      case PartKind::toggle_switch: add(rest, part.name + (part.on ? " on " : " off ")); break;
       case PartKind::pot:
-      case PartKind::voltage: text += volts_text(part.volts); break;
+      case PartKind::voltage: add(rest, part.name + ' ' + volts_text(part.volts) + ' '); break;
     }
   }
+  std::string text = lit.empty() ? "" : lit + " lit  ";
+  if (!held.empty()) text += held + " held  ";
+  text += rest;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 

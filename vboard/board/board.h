@@ -45,7 +45,7 @@ bool board_key(Board& board, Chip& chip, char key);
 
 // A LED lights while the chip drives its pin to its lit level.
 bool led_lit(const Chip& chip, const Part& led);
-// "LED1 on  B1 held  SW1 off  KNOB 1.00V": every part by name.
+// "LED1 LED3 lit  B1 held  SW1 off  KNOB 1.00V": the parts by name.
 std::string board_status(const Board& board, const Chip& chip);
 // After a slice: a pin both the chip and a part drive, once per pin.
 void check_contention(Board& board, Chip& chip);
