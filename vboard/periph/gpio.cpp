@@ -1,5 +1,7 @@
 #include "vboard/periph/gpio.h"
 
+#include <bit>
+
 namespace vboard::periph {
 
 uint8_t present_pins(int port) { return port == port_h ? 0x0F : 0xFF; }
@@ -26,12 +28,15 @@ const AlternateFunction& alternate_function(std::string_view unit, std::string_v
   return functions[0];  // callers name functions from this table only
 }
 
-uint8_t alternate_outputs(int port) {
-  uint8_t mask = 0;
+// Per port, from the table once: every pin update asks.
+static constexpr std::array<uint8_t, port_count> output_masks = [] {
+  std::array<uint8_t, port_count> masks{};
   for (const AlternateFunction& f : functions)
-    if (f.port == port && f.output) mask |= 1 << f.bit;
-  return mask;
-}
+    if (f.output) masks[f.port] |= uint8_t(1 << f.bit);
+  return masks;
+}();
+
+uint8_t alternate_outputs(int port) { return output_masks[port]; }
 
 // The pins the chip drives (an output, an alternate output function).
 static uint8_t chip_driving(const GpioPort& p, int port, uint8_t& chip_value) {
@@ -65,7 +70,11 @@ static void update(Gpio& g, int port, Time t) {
   uint8_t input_changes = alt_in ^ p.alt_in;
   p.level = level;
   p.alt_in = alt_in;
-  for (int bit = 0; bit < 8; ++bit) {
+  if (level_changes && g.port_listener.changed)
+    g.port_listener.changed(g.port_listener.context, port, level_changes, level, t);
+  if (g.listeners.empty()) level_changes = 0;
+  for (unsigned changes = level_changes | input_changes; changes; changes &= changes - 1) {
+    int bit = std::countr_zero(changes);
     if ((level_changes >> bit) & 1)
       for (const PinListener& l : g.listeners) notify(l, port, bit, (level >> bit) & 1, t);
     if ((input_changes >> bit) & 1) notify(g.inputs[port][bit], port, bit, (alt_in >> bit) & 1, t);

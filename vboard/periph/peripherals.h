@@ -50,6 +50,9 @@ struct ChipHooks {
   void (*stop_recovery)(void* context, int port, int bit, Time time) = nullptr;
   // The program touched a register the board does not model (read 00h).
   void (*unmodelled)(void* context, uint16_t address, bool write) = nullptr;
+  // A write moved the next event closer: the CPU must stop after its
+  // instruction and the chip look again.
+  void (*reschedule)(void* context) = nullptr;
 };
 
 // An output function's pin, the context of its LevelOut.
