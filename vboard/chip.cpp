@@ -171,6 +171,9 @@ ChipState chip_state(const Chip& chip) {
 }
 
 void advance_chip(Chip& chip, uint64_t until) {
+  // A stop-mode recovery a pin set off between two runs (the board's button).
+  if (chip.periph->pending_reset)
+    if (std::optional<ResetCause> cause = advance_peripherals(*chip.periph)) reset_chip(chip, *cause);
   while (chip.cpu.cycles < until && !held(chip)) {
     uint64_t stop_at = std::min(until, next_event(chip));
     if (!cpu_can_run(chip)) {
