@@ -4,6 +4,11 @@
 //   Polling   the same loop with the XOR replaced by a read of UART0's
 //             status register (LDX from F41h), as a program waiting for a
 //             byte does
+//   PortWrite the loop of a program that drives pins: LDX %FD3,R3 (PAOUT),
+//             INC R3, JR, every write changing pins
+// each also .../Board: with a board of ten parts on the pins (buttons,
+// switches, pots, LEDs, some on port A), as vboard runs it, its check of
+// contested pins after every slice included.
 // The programs are assembled by mavek's steps in this process. Run by hand;
 // the figures are reported, never asserted.
 #include <benchmark/benchmark.h>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "tests/assembler/assembly_fixture.h"
+#include "vboard/board/board.h"
 #include "vboard/chip.h"
 #include "vboard/ocd_chip.h"
 
@@ -56,21 +62,57 @@ double clocks_per_instruction(const vboard::Chip& chip) {
   return double(cpu.cycles) / steps;
 }
 
-void run_loop(benchmark::State& state, const std::string& middle) {
+constexpr const char* ten_parts =
+    "led L0 PA0\nled L1 PA1\nled L2 PA6\nled L3 PG0\nbutton B1 PD2 key 1\nbutton B2 PA7 key 2\n"
+    "switch S1 PE0 key 3\nswitch S2 PA2 key 4\npot K PB0 keys -+\nvoltage V PB1 1.2\n";
+
+void run_source(benchmark::State& state, const std::vector<std::string>& source, bool with_board) {
   vboard::Chip chip = vboard::make_chip({});
-  load(chip, loop_source(middle));
+  load(chip, source);
+  vboard::board::Board board;
+  if (with_board) {
+    std::string reason = vboard::board::parse_board(ten_parts, "bench", board.spec);
+    if (!reason.empty()) std::fprintf(stderr, "chip_bench: %s\n", reason.c_str());
+    vboard::board::attach_board(board, chip);
+  }
   double cpi = clocks_per_instruction(chip);
   uint64_t start = chip.cpu.cycles;
-  for (auto _ : state) vboard::advance_chip(chip, chip.cpu.cycles + slice);
+  for (auto _ : state) {
+    vboard::advance_chip(chip, chip.cpu.cycles + slice);
+    if (with_board) vboard::board::check_contention(board, chip);
+  }
   double cycles = double(chip.cpu.cycles - start);
   state.counters["cycles/s"] = benchmark::Counter(cycles, benchmark::Counter::kIsRate);
   state.counters["instr/s"] = benchmark::Counter(cycles / cpi, benchmark::Counter::kIsRate);
 }
 
-void Busy(benchmark::State& state) { run_loop(state, "        XOR     R3,R4"); }
-void Polling(benchmark::State& state) { run_loop(state, "        LDX     R3,%F41"); }
+void run_loop(benchmark::State& state, const std::string& middle, bool with_board) {
+  run_source(state, loop_source(middle), with_board);
+}
+
+// Port A's pins all outputs, then PAOUT counts.
+const std::vector<std::string> port_writes = {
+    "        ORG     %1000",
+    ":START  LDX     %FD0,#1",
+    "        LDX     %FD1,#0",
+    "        LDX     %FD0,#0",
+    ":LOOP   LDX     %FD3,R3",
+    "        INC     R3",
+    "        JR      :LOOP",
+};
+
+void Busy(benchmark::State& state) { run_loop(state, "        XOR     R3,R4", false); }
+void Polling(benchmark::State& state) { run_loop(state, "        LDX     R3,%F41", false); }
+void PortWrite(benchmark::State& state) { run_source(state, port_writes, false); }
+void BusyBoard(benchmark::State& state) { run_loop(state, "        XOR     R3,R4", true); }
+void PollingBoard(benchmark::State& state) { run_loop(state, "        LDX     R3,%F41", true); }
+void PortWriteBoard(benchmark::State& state) { run_source(state, port_writes, true); }
 BENCHMARK(Busy)->Unit(benchmark::kMillisecond);
 BENCHMARK(Polling)->Unit(benchmark::kMillisecond);
+BENCHMARK(PortWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BusyBoard)->Unit(benchmark::kMillisecond);
+BENCHMARK(PollingBoard)->Unit(benchmark::kMillisecond);
+BENCHMARK(PortWriteBoard)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

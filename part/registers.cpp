@@ -332,7 +332,10 @@ constexpr Register table[] = {
     {"SPIBRH", 0xF66, 0xFF, "SPI Baud Rate High Byte", "SPI"},
     {"SPIBRL", 0xF67, 0xFF, "SPI Baud Rate Low Byte", "SPI"},
     // F68h-F6Fh reserved.
-    {"ADCCTL", 0xF70, 0x20, "ADC Control", "ADC", adc_ctl},
+    {"ADCCTL", 0xF70, 0x20, "ADC Control", "ADC", adc_ctl, {}, 0, false,
+     "a conversion takes 5129 system clocks, then in continuous mode one every 256; the board takes the "
+     "internal reference as 2.0 V and the external one (VREF pin) as 3.3 V; ANAn reaches the ADC while its "
+     "pin's alternate function is set: ANA0-ANA7 are PB0-PB7, ANA8-ANA11 PH0-PH3"},
     {"ADCD_H", 0xF72, -1, "ADC Data High Byte", "ADC", {}, R, 0, false, "result bits 9-2"},
     {"ADCD_L", 0xF73, -1, "ADC Data Low Bits", "ADC", adc_low, R},
     // F74h-FAFh reserved.

@@ -172,6 +172,9 @@ ChipState chip_state(const Chip& chip) {
 }
 
 void advance_chip(Chip& chip, uint64_t until) {
+  // A stop-mode recovery a pin set off between two runs (the board's button).
+  if (chip.periph->pending_reset)
+    if (std::optional<ResetCause> cause = advance_peripherals(*chip.periph)) reset_chip(chip, *cause);
   while (chip.cpu.cycles < until && !held(chip)) {
     uint64_t stop_at = std::min(until, next_event(chip));
     if (!cpu_can_run(chip)) {
@@ -196,6 +199,7 @@ bool chip_idle(const Chip& chip) { return held(chip) || !cpu_can_run(chip); }
 // In STOP the watchdog and the host lines go on; the timed request stands.
 uint64_t next_event(const Chip& chip) {
   if (held(chip)) return no_event;
+  if (chip.periph && chip.periph->pending_reset) return chip.cpu.cycles;  // a pin's stop-mode recovery
   bool stopped = chip.cpu.state == ez8::RunState::stopped;
   uint64_t timed = chip.timed_request.source >= 0 && !stopped ? chip.timed_request.next : no_event;
   uint64_t models = chip.periph ? peripherals_next_event(*chip.periph) : no_event;

@@ -38,6 +38,8 @@ void pin_recovery(void* context, int, int, periph::Time) {
   if (in_stop(cp)) cp.pending_reset = periph::ResetCause::stop_recovery;
 }
 
+void reschedule(void* context) { ez8::end_run(*of(context).cpu); }
+
 void unmodelled(void* context, uint16_t address, bool write) {
   ChipPeripherals& cp = of(context);
   if (address == cp.last_unmodelled) return;
@@ -57,7 +59,7 @@ void attach_peripherals(ChipPeripherals& cp, ez8::Cpu& cpu, std::string& notice,
   cp.notice = &notice;
   periph::Peripherals& p = cp.p;
   p.irq = {&cp, raise_request};
-  p.chip = {&cp, controller_register, watchdog_timed_out, pin_recovery, unmodelled};
+  p.chip = {&cp, controller_register, watchdog_timed_out, pin_recovery, unmodelled, reschedule};
   p.clock = &cpu.cycles;
   periph::wire(p, clock_hz);
   for (const ez8::IoRange& r : periph::register_ranges(p)) ez8::map_io(cpu, r);
@@ -113,8 +115,9 @@ std::string uart_not_listening(const ChipPeripherals& cp) {
 
 bool open_trace(PinTrace& trace, const std::string& path, ChipPeripherals& cp) {
   periph::Peripherals& p = cp.p;
-  if (!periph::vcd_open(trace.vcd, path, p.gpio, p.clock_hz, cp.cpu->cycles)) return false;
+  if (!periph::vcd_open(trace.vcd, path, p.gpio, p.clock_hz, cp.cpu->cycles, &p.adc)) return false;
   p.gpio.listeners.push_back(periph::vcd_listener(trace.vcd));
+  p.adc.listener = periph::vcd_analog_listener(trace.vcd);
   trace.open = true;
   return true;
 }

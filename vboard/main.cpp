@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "vboard/adapter.h"
+#include "vboard/board/board.h"
+#include "vboard/board/scenario_run.h"
 #include "vboard/board_console.h"
 #include "vboard/chip_peripherals.h"
 #include "vboard/flash_image.h"
@@ -74,6 +76,27 @@ bool chip_flash(const vboard::Options& o, const std::vector<vboard::LoadedSegmen
   return reason.empty();
 }
 
+// A file that does not read is vboard's to say; a bad line is the file's.
+bool fail_read(std::string& reason) {
+  reason = "vboard: " + reason;
+  return false;
+}
+
+// The board file (or the default board) and the scenario, read whole before
+// anything starts; a bad one is "FILE:LINE: reason" in reason.
+bool read_board(const vboard::Options& o, vboard::board::Board& board, vboard::board::Scenario& scenario,
+                std::string& reason) {
+  namespace vb = vboard::board;
+  std::string text = o.board.empty() ? std::string(vb::default_board_text()) : vboard::read_whole_file(o.board, reason);
+  if (!reason.empty()) return fail_read(reason);
+  reason = vb::parse_board(text, o.board.empty() ? vb::default_board_name : o.board, board.spec);
+  if (!reason.empty() || o.scenario.empty()) return reason.empty();
+  text = vboard::read_whole_file(o.scenario, reason);
+  if (!reason.empty()) return fail_read(reason);
+  reason = vb::parse_scenario(text, o.scenario, board.spec, scenario);
+  return reason.empty();
+}
+
 // A run's ends from its options, the time-out from now.
 vboard::RunEnd run_end(const vboard::Options& o) {
   vboard::RunEnd end;
@@ -112,6 +135,12 @@ int main(int argc, char** argv) {
   // not read leaves no port, image or trace behind.
   std::vector<vboard::LoadedSegment> program;
   if (reason = vboard::read_objects(o.load, program); !reason.empty()) return fail(reason, 2);
+  vboard::board::Board board;
+  vboard::board::Scenario scenario;
+  if (o.mode == vboard::Mode::ocd && !read_board(o, board, scenario, reason)) {
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    return 2;
+  }
   vboard::take_stop_requests(stop_requested, reset_requested);
   // Both ports are claimed before anything else is touched: a board refused
   // because another serves its port leaves no image file behind.
@@ -155,6 +184,15 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   vboard::RunEnd end = run_end(o);
   if (o.run) settings.end = &end;
+  vboard::board::ScenarioRun steps;
+  steps.scenario = &scenario;
+  steps.board = &board;
+  steps.clock_hz = o.clock_hz;
+  if (!o.scenario.empty()) end.scenario = &steps;
+  if (o.mode == vboard::Mode::ocd) {
+    vboard::board::attach_board(board, adapter.chip);
+    settings.board = &board;
+  }
   settings.baud = o.baud;
   settings.image = o.mode == vboard::Mode::ocd ? o.image : "";
   settings.verbose = o.verbose;
@@ -175,6 +213,7 @@ int main(int argc, char** argv) {
   // shell's prompt starts on a line of its own.
   if (stop_requested == SIGINT && vboard::stdout_is_terminal() && !had_console) std::fputs("\n", stdout);
   if (!reason.empty()) return fail(reason);
-  if (o.run && !end.message.empty()) fail(end.message);
+  if (o.run && !end.message.empty())
+    end.plain ? void(std::fprintf(stderr, "%s\n", end.message.c_str())) : void(fail(end.message));
   return o.run ? end.status : 0;
 }

@@ -77,6 +77,9 @@ std::string parse_value(std::string_view name, std::string_view value, Options& 
   } else if (name == "--uart-port") {
     if (!read_uint(value, 99, n) || n == 0) return "--uart-port takes a number from 1 to 99";
     o.uart_port = static_cast<int>(n);
+  } else if (name == "--board" || name == "--scenario") {
+    if (value.empty()) return std::string(name) + " takes a file";
+    (name == "--board" ? o.board : o.scenario) = value;
   } else if (name == "--trace") o.trace = value;
   else if (name == "--dir") {
     o.dir = value;
@@ -170,7 +173,7 @@ std::string parse_options(const std::vector<std::string_view>& args, Options& o)
   }
   // --load alone with --mode given only fills the flash of the board a person
   // uses from its console; with no mode, or with an end, it is a run.
-  o.run = o.uart_stdio || !o.until.empty() || o.until_halt || o.cycles || o.timeout > 0 ||
+  o.run = o.uart_stdio || !o.scenario.empty() || !o.until.empty() || o.until_halt || o.cycles || o.timeout > 0 ||
           (!o.load.empty() && !have_mode);
   if (o.run) return check_run(o, have_mode);
   if (!have_mode) return "--mode ocd or --mode board is required";
@@ -179,8 +182,8 @@ std::string parse_options(const std::vector<std::string_view>& args, Options& o)
     return "--block and --reply belong to board mode";
   if (o.mode == Mode::board && !o.image.empty()) return "--image belongs to ocd mode";
   if (o.mode == Mode::board && !o.load.empty()) return "--load writes the chip's flash: it belongs to ocd mode";
-  if (o.mode == Mode::board && (o.uart_port || !o.trace.empty()))
-    return "--uart-port and --trace belong to ocd mode";
+  if (o.mode == Mode::board && (o.uart_port || !o.trace.empty() || !o.board.empty()))
+    return "--uart-port, --trace and --board belong to ocd mode";
   if (o.uart_port == o.port) return "--uart-port needs a port of its own, not --port's";
   if (o.tcp && o.dir_given) return "--dir makes links to ptys; with --tcp there are none";
   return "";
@@ -189,7 +192,8 @@ std::string parse_options(const std::vector<std::string_view>& args, Options& o)
 const char* usage_text() {
   return
       "usage: vboard --mode ocd|board --port N [options]\n"
-      "       vboard --load PROG [--uart-stdio] [--until TEXT | --until-halt]\n"
+      "       vboard --load PROG [--board FILE] [--scenario FILE] [--uart-stdio]\n"
+      "              [--until TEXT | --until-halt]\n"
       "              [--cycles N] [--timeout SECONDS] [options]\n"
       "A virtual Z8 Encore! board on a pseudo-terminal, linked as COMN in DIR,\n"
       "or with --tcp on 127.0.0.1, TCP port BASE+N; or a run of a program without\n"
@@ -201,6 +205,8 @@ const char* usage_text() {
       "  --tcp                serve the ports on 127.0.0.1 (TCP port BASE+N, BASE+M),\n"
       "                       for the Windows programs\n"
       "  --trace FILE         ocd mode: write the pins and UART lines to FILE (VCD)\n"
+      "  --board FILE         ocd mode: the parts on the chip's pins (LEDs, buttons,\n"
+      "                       switches, pots); without it the default board\n"
       "  --dir DIR            where the link is made (default: .)\n"
       "  --image FILE         keep the flash in FILE (65536 bytes, written on change)\n"
       "  --block FILE         board mode: the block sent between the two '~'\n"
@@ -227,13 +233,17 @@ const char* usage_text() {
       "  --until-halt         end with status 0 at a HALT or STOP nothing can end\n"
       "  --cycles N           end with status 1 after N clocks of chip time\n"
       "  --timeout SECONDS    end with status 1 after SECONDS of wall time\n"
+      "  --scenario FILE      press buttons, turn pots, send text and check pins,\n"
+      "                       LEDs and output at chip times; ends with status 0\n"
+      "                       when all held, 1 at the first that did not\n"
       "  An illegal instruction or a watchdog reset ends it with status 3; bad\n"
       "  options or files with status 2. Every status but 0 has one line on\n"
       "  standard error saying where the PC was.\n"
       "  --help               this text\n"
       "  --version            the version\n"
       "In ocd mode the chip runs the program in flash from reset; in a terminal\n"
-      "the keys r (reset), s (stop/run) and v (registers) work the board;\n"
+      "the keys r (reset), s (stop/run) and v (registers) work the board, and\n"
+      "the parts' keys press buttons, flip switches and turn pots;\n"
       "SIGUSR1 presses its reset button (kill -USR1 PID).\n"
       "Runs until interrupted (Ctrl+C) or terminated; removes its link on exit.\n"
       "A port another running board serves is refused (exit status 2).\n"

@@ -18,6 +18,8 @@ struct Options {
   int port = 0;
   int uart_port = 0;       // UART0's port, 0 for none (ocd mode)
   std::string trace;       // VCD file of the pins, "" for none (ocd mode)
+  std::string board;       // --board: the parts on the pins, "" for the default board
+  std::string scenario;    // --scenario: a run's scripted steps, "" for none
   bool tcp = false;         // the ports on loopback TCP instead of ptys
   std::string dir = ".";
   bool dir_given = false;

@@ -1,6 +1,7 @@
 // The ends of a run, checked between slices of chip time.
 #include "vboard/run_end.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "vboard/chip.h"
@@ -44,16 +45,32 @@ bool input_can_wake(const Chip& chip) {
 // waits for it unless the rest was what the run waited for.
 bool rests_for_good(const RunEnd& end, const Chip& chip, bool input_done) {
   if (!resting(chip) || next_event(chip) != no_event) return false;
+  if (end.scenario && board::scenario_timed(*end.scenario, chip.cpu.cycles)) return false;
   if (!input_done && input_can_wake(chip)) return false;
   return end.until_halt || !end.debugger_port;
 }
 
 }  // namespace
 
-uint64_t cycle_limit(const RunEnd& end) { return end.cycles ? end.cycles : no_event; }
+uint64_t cycle_limit(const RunEnd& end, uint64_t now) {
+  uint64_t limit = end.cycles ? end.cycles : no_event;
+  return end.scenario ? std::min<uint64_t>(limit, board::scenario_due(*end.scenario, now)) : limit;
+}
+
+void run_steps(RunEnd& end, Chip& chip) {
+  if (end.done || !end.scenario) return;
+  board::run_scenario(*end.scenario, chip);
+  if (!end.scenario->failure.empty()) {
+    finish(end, 1, end.scenario->failure);
+    end.plain = true;
+  } else if (board::scenario_done(*end.scenario) && end.until.empty() && !end.until_halt) {
+    finish(end, 0, "");
+  }
+}
 
 size_t watch_output(RunEnd& end, std::string_view bytes) {
   if (end.done) return 0;
+  if (end.scenario) board::scenario_output(*end.scenario, bytes);
   if (end.until.empty()) return bytes.size();
   std::string seen = end.tail + std::string(bytes);
   size_t at = seen.find(end.until);

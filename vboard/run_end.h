@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "vboard/board/scenario_run.h"
 #include "vboard/ocd_chip.h"
 
 namespace vboard {
@@ -33,16 +34,24 @@ struct RunEnd {
   int64_t deadline = -1;     // monotonic ns of --timeout; -1 for none
   std::string timeout_text;  // --timeout as given, for the message
   bool debugger_port = false;  // a debugger may attach and wake a resting CPU
+  // --scenario: its steps happen in the run; once they are all done the run
+  // ends with 0 (unless --until or --until-halt wants more), at the first
+  // expectation that fails with 1 and the scenario's own line.
+  board::ScenarioRun* scenario = nullptr;
   // Followed while the run goes on.
   std::string tail;          // the output's last bytes, for a text cut in two
   // The outcome, once done.
   bool done = false;
   int status = 0;
   std::string message;       // one line for standard error; "" for none
+  bool plain = false;        // the message is a file's line: printed as it is
 };
 
-// Chip time the run may not pass: the CPU stops there (no_event: none).
-uint64_t cycle_limit(const RunEnd& end);
+// Chip time the run may not pass: the CPU stops there (no_event: none):
+// --cycles, or the scenario's next step.
+uint64_t cycle_limit(const RunEnd& end, uint64_t now);
+// The scenario's steps due now (run_scenario), before check_end.
+void run_steps(RunEnd& end, Chip& chip);
 // Looks for the text in bytes the program sent: how many of them belong to
 // the run (all, or those up to the end of the text, which ends it).
 size_t watch_output(RunEnd& end, std::string_view bytes);

@@ -203,14 +203,20 @@ bool chip_runs(const Run& run) { return run.adapter.mode == Mode::ocd; }
 void send_uart_output(Run& run, Chip& chip) {
   std::string out = take_uart_output(chip);
   if (run.settings.end) out.resize(watch_output(*run.settings.end, out));
-  if (!uart_port_write(*run.settings.uart, out))
+  if (run.settings.uart && !uart_port_write(*run.settings.uart, out))
     std::fprintf(stderr, "vboard: UART0's port failed: %s\n", std::strerror(errno));
+}
+
+// The run's own next moment (--cycles, a scenario's step), no_event: none.
+uint64_t run_event(const Run& run) {
+  const Chip& chip = run.adapter.chip;
+  return run.settings.end ? cycle_limit(*run.settings.end, chip.cpu.cycles) : no_event;
 }
 
 void run_chip(Run& run, Ns now) {
   if (!chip_runs(run)) return;
   Chip& chip = run.adapter.chip;
-  uint64_t event = next_event(chip);
+  uint64_t event = std::min(next_event(chip), run_event(run));
   if (chip_idle(chip) && event == no_event) {
     stand_still(run.pacing);
     return;
@@ -218,10 +224,12 @@ void run_chip(Run& run, Ns now) {
   uint64_t target = chip_idle(chip) ? idle_target(run.pacing, chip.cpu.cycles, now)
                                     : pace_target(run.pacing, chip.cpu.cycles, now);
   if (run.pacing.full_speed && chip_idle(chip)) target = event;  // nothing to run until then
-  if (run.settings.end) target = std::min(target, cycle_limit(*run.settings.end));
+  target = std::min(target, run_event(run));
   advance_chip(chip, target);
   enqueue(run.out, take_output(run.adapter), now);
-  if (run.settings.uart) send_uart_output(run, chip);
+  // A scenario reads what the program sends with no port to send it to.
+  if (run.settings.uart || (run.settings.end && run.settings.end->scenario)) send_uart_output(run, chip);
+  if (run.settings.board) board::check_contention(*run.settings.board, chip);
   run.image_dirty |= !run.settings.image.empty() && chip.flash_changed;
   chip.flash_changed = false;
 }
@@ -229,6 +237,7 @@ void run_chip(Run& run, Ns now) {
 // With no UART0 port the host never sends.
 void check_run_end(Run& run, Ns now) {
   if (!run.settings.end || !chip_runs(run)) return;
+  run_steps(*run.settings.end, run.adapter.chip);
   const Chip& chip = run.adapter.chip;
   bool input_done = !run.settings.uart || uart_input_done(*run.settings.uart, chip);
   check_end(*run.settings.end, chip, input_done, now);
@@ -239,18 +248,20 @@ Ns chip_wait(const Run& run, Ns now) {
   if (!chip_runs(run)) return -1;
   const Chip& chip = run.adapter.chip;
   if (!chip_idle(chip)) return slice_wait(run.pacing, chip.cpu.cycles, now);
-  uint64_t event = next_event(chip);
+  uint64_t event = std::min(next_event(chip), run_event(run));
   if (event == no_event) return -1;
   if (run.pacing.full_speed || !run.pacing.anchored) return 0;
   return std::max<Ns>(0, wall_time_of(run.pacing, event) - now);
 }
 
 // The console's keys: r resets the chip (its reset pin), s stops or runs
-// the CPU (debug mode), v shows the registers.
+// the CPU (debug mode), v shows the registers; the board's parts have
+// theirs.
 void on_keys(Run& run, const std::string& keys) {
   BoardConsole& console = *run.settings.console;
   Chip& chip = run.adapter.chip;
   for (char key : keys) {
+    if (run.settings.board && board::board_key(*run.settings.board, chip, key)) continue;
     switch (key | 0x20) {
       case 'r': reset_chip(chip, ResetCause::pin); break;
       case 's': set_control(chip, chip.control ^ control_debug_mode); break;
@@ -280,6 +291,7 @@ void update_status(Run& run, Ns now) {
   if (!console || !console->active || !chip_runs(run)) return;
   const Chip& chip = run.adapter.chip;
   std::string text = status_text(chip);
+  if (run.settings.board) text += "  " + board::board_status(*run.settings.board, chip);
   // A change of state or of the pins shows at once (at most 50 times a
   // second), a running PC five times a second.
   auto state = [](const std::string& t) {

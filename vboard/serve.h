@@ -9,6 +9,7 @@
 #include <string>
 
 #include "vboard/adapter.h"
+#include "vboard/board/board.h"
 #include "vboard/board_console.h"
 #include "vboard/chip_peripherals.h"
 #include "vboard/pacing.h"
@@ -27,6 +28,7 @@ struct ServeSettings {
   UartPort* uart = nullptr;         // UART0's port (ocd mode); null: the line is idle
   PinTrace* trace = nullptr;        // --trace (ocd mode); null: none
   RunEnd* end = nullptr;            // a run's ends (run_end.h); null: serve until stopped
+  board::Board* board = nullptr;    // the parts on the pins (ocd mode); null: none
   // Set by SIGUSR1 (POSIX): the board's reset button, pressed by scripts.
   volatile sig_atomic_t* reset_button = nullptr;
 };

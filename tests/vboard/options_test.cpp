@@ -81,6 +81,15 @@ TEST(Options, ReadsARunWithoutATerminal) {
   EXPECT_FALSE(loaded.run);
   EXPECT_FALSE(loaded.full_speed);
   EXPECT_EQ(loaded.load, (std::vector<std::string>{"A"}));
+  // A scenario makes a run; a board file goes with a run or a board alike.
+  Options scripted;
+  ASSERT_EQ(parse_options({"--load", "A", "--mode", "ocd", "--scenario", "s.scn", "--board=b.board"}, scripted), "");
+  EXPECT_TRUE(scripted.run);
+  EXPECT_EQ(scripted.scenario, "s.scn");
+  EXPECT_EQ(scripted.board, "b.board");
+  Options wired;
+  ASSERT_EQ(parse_options({"--mode", "ocd", "--port", "3", "--board", "b.board"}, wired), "");
+  EXPECT_FALSE(wired.run);
 }
 
 TEST(Options, RefusesWhatItCannotServe) {
@@ -115,6 +124,8 @@ TEST(Options, RefusesWhatItCannotServe) {
       {"--load", "A", "--timeout", "0"},
       {"--load", "A", "--timeout", "5s"},
       {"--load", ""},
+      {"--mode", "board", "--port", "3", "--board", "b.board"},
+      {"--load", "A", "--scenario="},
   };
   for (const auto& args : bad) {
     Options o;

@@ -47,6 +47,7 @@ std::vector<Named> modelled_addresses() {
   using namespace ez8;
   const Named others[] = {
       {wdt_ctl, "WDTCTL"},     {wdt_upper, "WDTU"},     {wdt_high, "WDTH"},       {wdt_low, "WDTL"},
+      {adc_ctl, "ADCCTL"},     {adc_high, "ADCD_H"},    {adc_low, "ADCD_L"},
       {reg_irq0, "IRQ0"},      {reg_irq0enh, "IRQ0ENH"}, {reg_irq0enl, "IRQ0ENL"}, {reg_irq1, "IRQ1"},
       {reg_irq1enh, "IRQ1ENH"}, {reg_irq1enl, "IRQ1ENL"}, {reg_irq2, "IRQ2"},      {reg_irq2enh, "IRQ2ENH"},
       {reg_irq2enl, "IRQ2ENL"}, {reg_irqes, "IRQES"},    {reg_irqps, "IRQPS"},     {reg_irqctl, "IRQCTL"},
@@ -97,6 +98,8 @@ TEST(PartTable, FieldsAreTheBitsTheModelsTest) {
       {"U0STAT1", "NEWFRM", stat1::newfrm}, {"U1STAT1", "MPRX", stat1::mprx},
       {"WDTCTL", "POR", wdtctl::por},   {"WDTCTL", "STOP", wdtctl::stop},  {"WDTCTL", "WDT", wdtctl::wdt},
       {"WDTCTL", "EXT", wdtctl::ext},
+      {"ADCCTL", "CEN", adcctl::cen},   {"ADCCTL", "VREF", adcctl::vref},  {"ADCCTL", "CONT", adcctl::cont},
+      {"ADCCTL", "ANAIN", adcctl::anain},
       {"FLAGS", "C", flag_c},           {"FLAGS", "Z", flag_z},            {"FLAGS", "S", flag_s},
       {"FLAGS", "V", flag_v},           {"FLAGS", "D", flag_d},            {"FLAGS", "H", flag_h},
       {"FLAGS", "F2", flag_f2},         {"FLAGS", "F1", flag_f1},          {"IRQCTL", "IRQE", irqctl_irqe},
@@ -119,7 +122,7 @@ TEST(PartTable, ModelsReadTheResetValues) {
     bool modelled = (r.address <= timer_last && (r.address & 7) != timer_reserved) ||
                     (r.address >= uart_first && r.address <= uart_last) ||
                     (r.address >= gpio_first && r.address <= gpio_last) ||
-                    (r.address >= wdt_ctl && r.address <= wdt_low);
+                    (r.address >= wdt_ctl && r.address <= wdt_low) || r.address == adc_ctl;
     if (!modelled || r.reset < 0 || r.read_acts || r.access == part::Access::write_only) continue;
     uint8_t defined = uint8_t(~r.undefined);
     EXPECT_EQ(board.read(r.address) & defined, r.reset & defined) << r.name;

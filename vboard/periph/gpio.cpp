@@ -1,5 +1,7 @@
 #include "vboard/periph/gpio.h"
 
+#include <bit>
+
 namespace vboard::periph {
 
 uint8_t present_pins(int port) { return port == port_h ? 0x0F : 0xFF; }
@@ -26,18 +28,27 @@ const AlternateFunction& alternate_function(std::string_view unit, std::string_v
   return functions[0];  // callers name functions from this table only
 }
 
-uint8_t alternate_outputs(int port) {
-  uint8_t mask = 0;
+// Per port, from the table once: every pin update asks.
+static constexpr std::array<uint8_t, port_count> output_masks = [] {
+  std::array<uint8_t, port_count> masks{};
   for (const AlternateFunction& f : functions)
-    if (f.port == port && f.output) mask |= 1 << f.bit;
-  return mask;
-}
+    if (f.output) masks[f.port] |= uint8_t(1 << f.bit);
+  return masks;
+}();
 
-static uint8_t resolve_level(const GpioPort& p, int port) {
+uint8_t alternate_outputs(int port) { return output_masks[port]; }
+
+// The pins the chip drives (an output, an alternate output function).
+static uint8_t chip_driving(const GpioPort& p, int port, uint8_t& chip_value) {
   uint8_t af = p.alternate & alternate_outputs(port);
   uint8_t chip_drives = af | (~p.alternate & ~p.direction);
-  uint8_t chip_value = (af & p.alt_out) | (~p.alternate & p.out);
-  chip_drives &= ~(p.open_drain & chip_value);  // open drain: a 1 lets go
+  chip_value = (af & p.alt_out) | (~p.alternate & p.out);
+  return chip_drives & ~(p.open_drain & chip_value) & present_pins(port);  // open drain: a 1 lets go
+}
+
+static uint8_t resolve_level(const GpioPort& p, int port, uint8_t& chip_drives) {
+  uint8_t chip_value = 0;
+  chip_drives = chip_driving(p, port, chip_value);
   uint8_t board = ~chip_drives & p.ext_driven;
   uint8_t pulled_up = ~chip_drives & ~p.ext_driven;
   uint8_t level = (chip_drives & chip_value) | (board & p.ext_level) | pulled_up;
@@ -53,13 +64,17 @@ static void notify(const PinListener& l, int port, int bit, bool level, Time t) 
 // again (a timer output answering its input).
 static void update(Gpio& g, int port, Time t) {
   GpioPort& p = g.ports[port];
-  uint8_t level = resolve_level(p, port);
+  uint8_t level = resolve_level(p, port, p.chip_driven);
   uint8_t alt_in = (p.alternate & level) | ~p.alternate;
   uint8_t level_changes = (level ^ p.level) & present_pins(port);
   uint8_t input_changes = alt_in ^ p.alt_in;
   p.level = level;
   p.alt_in = alt_in;
-  for (int bit = 0; bit < 8; ++bit) {
+  if (level_changes && g.port_listener.changed)
+    g.port_listener.changed(g.port_listener.context, port, level_changes, level, t);
+  if (g.listeners.empty()) level_changes = 0;
+  for (unsigned changes = level_changes | input_changes; changes; changes &= changes - 1) {
+    int bit = std::countr_zero(changes);
     if ((level_changes >> bit) & 1)
       for (const PinListener& l : g.listeners) notify(l, port, bit, (level >> bit) & 1, t);
     if ((input_changes >> bit) & 1) notify(g.inputs[port][bit], port, bit, (alt_in >> bit) & 1, t);

@@ -11,8 +11,9 @@
 // function's output when AF is set and the function is an output, else PxOUT
 // when the direction bit is 0; with open drain a 1 lets the pin go), then the
 // board driving it (set_external), then the board's pull-up: an undriven pin
-// reads high. Each change is stamped with its chip time and told to every
-// PinListener (VCD trace, console, host side of a UART, edge interrupts).
+// reads high. Each change is stamped with its chip time and told to the
+// chip's PortListener (edge interrupts, stop-mode recovery, the host side of
+// a UART), once a port, and to every PinListener (the VCD trace), once a pin.
 // An alternate input (timer input, UART receive, CTS) sees the pin while its
 // AF bit is set and a quiet high line otherwise: with the alternate function
 // off, nothing of the line reaches the peripheral, nor the peripheral's
@@ -42,6 +43,14 @@ struct PinListener {
   void (*changed)(void* context, int port, int bit, bool level, Time time) = nullptr;
 };
 
+// The same for a whole port at once: the pins that changed (a mask) and
+// every pin's level now. One call a write however many pins change, which
+// keeps a program that writes a port all the time fast.
+struct PortListener {
+  void* context = nullptr;
+  void (*changed)(void* context, int port, uint8_t changed, uint8_t levels, Time time) = nullptr;
+};
+
 struct GpioPort {
   uint8_t addr = 0;         // PxADDR
   uint8_t direction = 0xFF; // 1 = input
@@ -55,11 +64,13 @@ struct GpioPort {
   uint8_t ext_driven = 0;   // ... on these pins
   uint8_t level = 0xFF;     // pin levels now
   uint8_t alt_in = 0xFF;    // what the alternate input functions see
+  uint8_t chip_driven = 0;  // pins the chip drives now (its level wins over the board's)
 };
 
 struct Gpio {
   std::array<GpioPort, port_count> ports{};
   std::vector<PinListener> listeners;  // told of every pin change
+  PortListener port_listener;          // the chip's own (interrupts, recovery, host lines)
   // One alternate input function per pin at most.
   std::array<std::array<PinListener, 8>, port_count> inputs{};
 };

@@ -1,6 +1,7 @@
 #include "vboard/periph/peripherals.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "part/part.h"
@@ -44,18 +45,23 @@ static void listen(Peripherals& p, const char* unit, const char* name,
 static bool clock_runs(const Peripherals& p) { return p.clock_stopped == never; }
 
 // RXD1 and CTS1 are on port D, RXD0 and CTS0 on port A.
+// Each input that reaches a model may bring its next event closer: the kept
+// one is dropped (the ports' writes keep the schedule otherwise).
 static void on_uart_rx(void* context, int port, int, bool level, Time t) {
   Peripherals& p = of(context);
   Uart& u = p.uarts[port == port_d];
   if (clock_runs(p)) uart_rx_input(u, level, t);
+  p.next_due = 0;
 }
 static void on_uart_cts(void* context, int port, int, bool level, Time t) {
   Peripherals& p = of(context);
   Uart& u = p.uarts[port == port_d];
   if (clock_runs(p)) uart_cts_input(u, level, t);
+  p.next_due = 0;
 }
 static void on_timer_input(void* context, int port, int bit, bool level, Time t) {
   Peripherals& p = of(context);
+  p.next_due = 0;
   for (int n = 0; n < 4; ++n) {
     const AlternateFunction& tin = alternate_function(timer_units[n], "TIN");
     if (tin.port == port && tin.bit == bit && clock_runs(p)) timer_input(p.timers[n], level, t);
@@ -66,27 +72,45 @@ static uint8_t chip_register(Peripherals& p, uint16_t address) {
   return p.chip.read_register ? p.chip.read_register(p.chip.context, address) : 0x00;
 }
 
+// A request already pending stays as it is: raising it again changes
+// nothing, and a program that polls a port's pins without taking their
+// interrupts would raise one a write.
+static void raise_each(Peripherals& p, unsigned pins, int first_source, Time t) {
+  if (!pins) return;
+  uint16_t request = first_source < 16 ? ez8::reg_irq1 : ez8::reg_irq2;
+  pins &= ~unsigned(chip_register(p, request) >> (first_source & 7));
+  for (; pins; pins &= pins - 1) raise(p.irq, first_source + std::countr_zero(pins), t);
+}
+
 // Port interrupts (GPIO chapter, "GPIO Interrupts"; Interrupt Controller
 // chapter): PAn or PDn, as IRQPS bit n selects (1: PDn), on the edge IRQES
 // bit n selects (1: rising); PC0-PC3 on either edge.
-static void port_interrupts(Peripherals& p, int port, int bit, bool level, Time t) {
+static void port_interrupts(Peripherals& p, int port, uint8_t changed, uint8_t levels, Time t) {
   if (port == port_a || port == port_d) {
-    bool from_d = (chip_register(p, ez8::reg_irqps) >> bit) & 1;
-    bool rising = (chip_register(p, ez8::reg_irqes) >> bit) & 1;
-    if ((port == port_d) == from_d && level == rising) raise(p.irq, source::port_a_d0 + bit, t);
-  } else if (port == port_c && bit < 4) {
-    raise(p.irq, source::port_c0 + bit, t);
+    uint8_t from_d = chip_register(p, ez8::reg_irqps);
+    uint8_t rising = chip_register(p, ez8::reg_irqes);
+    uint8_t selected = port == port_d ? from_d : uint8_t(~from_d);
+    raise_each(p, changed & selected & uint8_t(~(levels ^ rising)), source::port_a_d0, t);
+  } else if (port == port_c) {
+    raise_each(p, changed & 0x0F, source::port_c0, t);
   }
 }
 
-static void on_pin(void* context, int port, int bit, bool level, Time t) {
+// Pins of a port changed: their interrupts, a stop-mode recovery, the host
+// reading a transmit line.
+static void on_port(void* context, int port, uint8_t changed, uint8_t levels, Time t) {
   Peripherals& p = of(context);
-  port_interrupts(p, port, bit, level, t);
-  if (((p.gpio.ports[port].stop_recovery >> bit) & 1) && p.chip.stop_recovery)
-    p.chip.stop_recovery(p.chip.context, port, bit, t);
+  port_interrupts(p, port, changed, levels, t);
+  if (uint8_t recovery = changed & p.gpio.ports[port].stop_recovery; recovery && p.chip.stop_recovery) {
+    p.chip.stop_recovery(p.chip.context, port, std::countr_zero(unsigned(recovery)), t);
+    p.next_due = 0;
+  }
   for (int n = 0; n < 2; ++n) {
     const PinRef& txd = p.outputs[2 * n];  // what the host listens to
-    if (port == txd.port && bit == txd.bit) host_line(p.hosts[n], level, t);
+    if (port == txd.port && ((changed >> txd.bit) & 1)) {
+      host_line(p.hosts[n], (levels >> txd.bit) & 1, t);
+      p.next_due = 0;
+    }
   }
 }
 
@@ -199,6 +223,25 @@ static void watchdog_record_reset(void* c, ResetCause cause, Time t) {
 static void watchdog_record_advance(void* c, Time t) { watchdog_advance_to(of(c).watchdog, t); }
 static Time watchdog_record_next(const void* c) { return watchdog_next_event(of(const_cast<void*>(c)).watchdog); }
 
+// The ADC at F70h-F73h (F71h reserved).
+static bool adc_present(uint16_t a) { return a != adc_ctl + 1; }
+static uint8_t adc_record_read(void* c, uint16_t a, Time t) {
+  Adc& adc = of(c).adc;
+  if (clock_runs(of(c))) adc_advance_to(adc, t);
+  return adc_read(adc, a);
+}
+static uint8_t adc_record_peek(const void* c, uint16_t a, Time) { return adc_read(of(const_cast<void*>(c)).adc, a); }
+static void adc_record_write(void* c, uint16_t a, uint8_t v, Time t) { adc_write(of(c).adc, a, v, t); }
+static void adc_record_reset(void* c, ResetCause cause, Time) {
+  if (cause != ResetCause::stop_recovery && cause != ResetCause::stop_recovery_watchdog) adc_reset(of(c).adc);
+}
+static void adc_record_advance(void* c, Time t) { adc_advance_to(of(c).adc, t); }
+static Time adc_record_next(const void* c) { return adc_next_event(of(const_cast<void*>(c)).adc); }
+static void adc_record_started(void* c, Time stood, Time) {
+  Adc& adc = of(c).adc;
+  if (adc.done_at != never) adc.done_at += stood;
+}
+
 static void wire_uart(Peripherals& p, int n) {
   Uart& u = p.uarts[n];
   u.irq = {&p, forward_irq};
@@ -222,7 +265,7 @@ static void wire_timer(Peripherals& p, int n) {
 
 void wire(Peripherals& p, uint64_t clock_hz) {
   p.clock_hz = clock_hz;
-  p.gpio.listeners.push_back({&p, on_pin});
+  p.gpio.port_listener = {&p, on_port};
   for (int n = 0; n < 2; ++n) wire_uart(p, n);
   for (int n = 0; n < 4; ++n) wire_timer(p, n);
   p.watchdog.clock_hz = clock_hz;
@@ -231,7 +274,7 @@ void wire(Peripherals& p, uint64_t clock_hz) {
   attach_host(p, 1, false);
 
   add_peripheral(p, {"ports", gpio_first, gpio_last, nullptr, &p, gpio_record_read, gpio_record_write,
-                     gpio_record_reset, nullptr, nullptr, false, nullptr, gpio_record_peek});
+                     gpio_record_reset, nullptr, nullptr, false, nullptr, gpio_record_peek, true});
   for (int n = 0; n < 2; ++n) {
     p.units[6 + n] = {&p, n};
     add_peripheral(p, {"host", 1, 0, nullptr, &p.units[6 + n], nullptr, nullptr, nullptr,
@@ -252,6 +295,11 @@ void wire(Peripherals& p, uint64_t clock_hz) {
   add_peripheral(p, {"watchdog", wdt_ctl, wdt_low, nullptr, &p, watchdog_record_read,
                      watchdog_record_write, watchdog_record_reset, watchdog_record_advance,
                      watchdog_record_next, false, nullptr, watchdog_record_peek});
+  p.adc.irq = {&p, forward_irq};
+  p.adc.gpio = &p.gpio;
+  add_peripheral(p, {"adc", adc_ctl, adc_low, adc_present, &p, adc_record_read, adc_record_write,
+                     adc_record_reset, adc_record_advance, adc_record_next, true, adc_record_started,
+                     adc_record_peek});
 }
 
 Time next_due(Peripherals& p) {
@@ -370,16 +418,20 @@ static uint8_t read_record(void* c, uint16_t a) {
 
 // A write first brings every model up to the CPU's time (it may start
 // something the others hear), and what it started may be due sooner than
-// the kept time.
+// the kept time. A model that keeps the schedule (the ports) is written like
+// a read before the next event: the models it reaches through pins bring
+// themselves up and drop the kept time, and only then must the CPU stop.
 static void write_record(void* c, uint16_t a, uint8_t v) {
   auto& at = *static_cast<Peripherals::Attached*>(c);
   Peripherals& p = *at.chip;
   const Peripheral& r = at.record;
   if (r.present && !r.present(a)) return void(unmodelled(p, a, true));
   Time t = current_time(p);
-  advance_to(p, t);
+  if (!r.keeps_schedule || t >= p.next_due) advance_to(p, t);
+  Time due = p.next_due;
   if (r.write) r.write(r.context, a, v, t);
-  p.next_due = 0;
+  if (!r.keeps_schedule) p.next_due = 0;
+  if (p.next_due != due && p.chip.reschedule) p.chip.reschedule(p.chip.context);
 }
 
 // Looking at a register: no catching up, nothing reported.
@@ -394,9 +446,12 @@ static uint8_t peek_unmodelled(const void*, uint16_t) { return 0x00; }
 static uint8_t read_unmodelled(void* c, uint16_t a) { return unmodelled(of(c), a, false); }
 static void write_unmodelled(void* c, uint16_t a, uint8_t) { unmodelled(of(c), a, true); }
 
+// A write to a model that keeps the schedule stops the CPU through
+// chip.reschedule, only when it must.
 ez8::IoRange register_range(Peripherals& p, size_t index) {
   Peripherals::Attached& at = p.records[index];
-  return {at.record.first, at.record.last, &at, read_record, write_record, true, peek_record};
+  bool ends_run = !at.record.keeps_schedule || !p.chip.reschedule;
+  return {at.record.first, at.record.last, &at, read_record, write_record, ends_run, peek_record};
 }
 
 std::vector<IoRange> register_ranges(Peripherals& p) {

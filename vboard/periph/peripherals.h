@@ -1,5 +1,5 @@
 // The chip's peripherals wired together: GPIO ports A-H, timers 0-3, UART0
-// and UART1 with the host side of their lines, and the watchdog, on one chip
+// and UART1 with the host side of their lines, the watchdog and the ADC, on one chip
 // clock with one scheduler.
 //
 // The chip model owns one Peripherals (it must stay in place once wired: the
@@ -28,6 +28,7 @@
 #include <deque>
 #include <vector>
 
+#include "vboard/periph/adc.h"
 #include "vboard/periph/gpio.h"
 #include "vboard/periph/host_serial.h"
 #include "vboard/periph/timer.h"
@@ -49,6 +50,9 @@ struct ChipHooks {
   void (*stop_recovery)(void* context, int port, int bit, Time time) = nullptr;
   // The program touched a register the board does not model (read 00h).
   void (*unmodelled)(void* context, uint16_t address, bool write) = nullptr;
+  // A write moved the next event closer: the CPU must stop after its
+  // instruction and the chip look again.
+  void (*reschedule)(void* context) = nullptr;
 };
 
 // An output function's pin, the context of its LevelOut.
@@ -82,6 +86,7 @@ struct Peripherals {
   std::array<Uart, 2> uarts;
   std::array<HostSerial, 2> hosts;
   Watchdog watchdog;
+  Adc adc;
   std::array<PinRef, 12> outputs;  // what each output function drives
   Time clock_stopped = never;      // STOP mode since then
   uint8_t option_byte = 0xFF;      // program memory 0000h at the last reset
@@ -108,7 +113,7 @@ Time next_due(Peripherals& p);
 // The CPU's time, or the models' when they are ahead of it.
 inline Time current_time(const Peripherals& p) { return p.clock && *p.clock > p.now ? *p.clock : p.now; }
 // Every record's range, then one for all of F00h-FFFh that answers the
-// registers nothing models (I2C, SPI, ADC, DMA, reserved: they read 00h and
+// registers nothing models (I2C, SPI, DMA, reserved: they read 00h and
 // are reported): mapped in this order, the first range at an address wins.
 std::vector<IoRange> register_ranges(Peripherals& p);
 

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "vboard/periph/adc.h"
 #include "vboard/periph/gpio.h"
 
 namespace vboard::periph {
@@ -28,10 +29,14 @@ struct VcdWriter {
   std::string error;  // why vcd_open failed
 };
 
-// Writes the header and every pin's level at time t.
-bool vcd_open(VcdWriter& vcd, const std::string& path, const Gpio& gpio, uint64_t clock_hz, Time t);
+// Writes the header and every pin's level at time t; with an ADC, its
+// inputs too, as real-valued signals in volts (chip.adc.ANA0 ...).
+bool vcd_open(VcdWriter& vcd, const std::string& path, const Gpio& gpio, uint64_t clock_hz, Time t,
+              const Adc* adc = nullptr);
 void vcd_change(VcdWriter& vcd, int port, int bit, bool level, Time t);
 PinListener vcd_listener(VcdWriter& vcd);
+void vcd_analog(VcdWriter& vcd, int input, double volts, Time t);
+AnalogListener vcd_analog_listener(VcdWriter& vcd);
 // Hands what was written to the file, so a viewer following it sees it.
 void vcd_flush(VcdWriter& vcd);
 void vcd_close(VcdWriter& vcd);

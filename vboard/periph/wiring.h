@@ -72,6 +72,11 @@ struct Peripheral {
   void (*clock_started)(void* context, Time stood, Time t) = nullptr;
   // A read without its side effects, for whatever only looks (null: 00h).
   uint8_t (*peek)(const void* context, uint16_t address, Time t) = nullptr;
+  // Its writes start nothing by themselves, and whatever they set going in
+  // another model (a pin's edge at a timer input) drops the kept next event
+  // itself: a write before the next event then costs as little as a read,
+  // and the CPU runs on unless the next event moved (the ports).
+  bool keeps_schedule = false;
 };
 
 // The chip's resets, one list for every part that takes one. The reset pin

@@ -1,0 +1,53 @@
+// The board's parts at work on a chip: input parts drive their pins through
+// the ports' external level (as a real line would: PxIN reads it, its edges
+// request the port interrupts, recover the chip from STOP and reach a timer
+// input), pots and voltages sit on the ADC's inputs, and LEDs light from
+// the pins the chip drives.
+//
+//   Board board{spec};
+//   attach_board(board, chip);           // the parts' starting states
+//   press(board, chip, *find_part(board, "B1"));
+//   board_key(board, chip, '1');         // the console's keys
+//   show(board_status(board, chip));
+//
+// A pin the chip drives as an output while a part drives it keeps the
+// chip's level; the board says so once per pin in the chip's notice.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "vboard/board/board_file.h"
+#include "vboard/chip.h"
+
+namespace vboard::board {
+
+struct Board {
+  BoardFile spec;                      // the parts and their states
+  std::array<uint8_t, 8> told{};       // pins whose contention was reported
+};
+
+// The volts a pot moves per key: 1/32 of its range, 0 V to the supply.
+inline constexpr double supply_volts = 3.3;
+inline constexpr double pot_step = supply_volts / 32;
+
+void attach_board(Board& board, Chip& chip);
+Part* find_part(Board& board, std::string_view name);
+
+// A button held or let go, a switch set; a pot or voltage given volts.
+void set_part(Board& board, Chip& chip, Part& part, bool on);
+void set_volts(Board& board, Chip& chip, Part& part, double volts);
+// A key from the console: true when a part took it (a button's key presses
+// it until the next key, a switch's toggles it, a pot's turn it).
+bool board_key(Board& board, Chip& chip, char key);
+
+// A LED lights while the chip drives its pin to its lit level.
+bool led_lit(const Chip& chip, const Part& led);
+// "LED1 LED3 lit  B1 held  SW1 off  KNOB 1.00V": the parts by name.
+std::string board_status(const Board& board, const Chip& chip);
+// After a slice: a pin both the chip and a part drive, once per pin.
+void check_contention(Board& board, Chip& chip);
+
+}  // namespace vboard::board

@@ -1,0 +1,164 @@
+#include "vboard/board/board_file.h"
+
+#include <cctype>
+
+#include "vboard/board/words.h"
+#include "vboard/periph/adc.h"
+
+namespace vboard::board {
+namespace {
+
+constexpr PartKindRow kinds[] = {
+    {"led", PartKind::led, false, false, "active-low"},
+    {"button", PartKind::button, true, false, "active-high key"},
+    {"switch", PartKind::toggle_switch, true, false, "active-high key on"},
+    {"pot", PartKind::pot, true, true, "volts keys"},
+    {"voltage", PartKind::voltage, true, true, ""},  // its volts follow the pin
+};
+
+// An option's effect on the part; value is the word after it ("" for a
+// flag). "" on success, else the reason.
+struct OptionRow {
+  std::string_view word;
+  bool takes_value;
+  std::string (*apply)(Part& part, const std::string& value);
+};
+
+std::string one_key(Part& p, const std::string& v) {
+  if (v.size() != 1 || v[0] <= ' ' || v[0] > '~') return "key takes one printable character";
+  p.keys = v;
+  return "";
+}
+std::string two_keys(Part& p, const std::string& v) {
+  if (v.size() != 2 || v[0] <= ' ' || v[1] <= ' ' || v[0] > '~' || v[1] > '~' || v[0] == v[1])
+    return "keys takes two printable characters: the first lowers, the second raises";
+  p.keys = v;
+  return "";
+}
+std::string volts(Part& p, const std::string& v) {
+  return read_volts(v, p.volts) ? "" : "'" + v + "' is not a voltage (e.g. 1.65)";
+}
+
+constexpr OptionRow options[] = {
+    {"active-low", false, [](Part& p, const std::string&) { p.active_low = true; return std::string(); }},
+    {"active-high", false, [](Part& p, const std::string&) { p.active_low = false; return std::string(); }},
+    {"on", false, [](Part& p, const std::string&) { p.on = true; return std::string(); }},
+    {"key", true, one_key},
+    {"keys", true, two_keys},
+    {"volts", true, volts},
+};
+
+bool takes(const PartKindRow& row, std::string_view word) {
+  for (size_t at = 0; at < row.options.size();) {
+    size_t end = row.options.find(' ', at);
+    if (end == row.options.npos) end = row.options.size();
+    if (row.options.substr(at, end - at) == word) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+const PartKindRow* find_kind(std::string_view word) {
+  for (const PartKindRow& k : kinds)
+    if (k.word == word) return &k;
+  return nullptr;
+}
+
+const OptionRow* find_option(std::string_view word) {
+  for (const OptionRow& o : options)
+    if (o.word == word) return &o;
+  return nullptr;
+}
+
+bool valid_name(const std::string& name) {
+  if (name.empty() || name.size() > 16) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+  return true;
+}
+
+// One line's part; "" or the reason.
+std::string read_part(const std::vector<Word>& w, Part& part) {
+  const PartKindRow* kind = find_kind(w[0].text);
+  if (!kind) return "unknown part '" + w[0].text + "' (led, button, switch, pot, voltage)";
+  if (w.size() < 3) return std::string(kind->word) + " needs a NAME and a PIN";
+  part.kind = kind->kind;
+  part.name = w[1].text;
+  if (!valid_name(part.name)) return "'" + part.name + "' is not a part name (letters, digits, _ and -, at most 16)";
+  if (!read_pin(w[2].text, part.port, part.bit)) return "the chip has no pin '" + w[2].text + "' (PA0 ... PH3)";
+  if (kind->analog && periph::analog_input_at(part.port, part.bit) < 0)
+    return pin_name(part.port, part.bit) + " has no analog input (ANA0-ANA11 are PB0-PB7, PH0-PH3)";
+  part.active_low = kind->kind != PartKind::led;
+  size_t i = 3;
+  if (kind->kind == PartKind::voltage) {
+    if (w.size() < 4) return "voltage needs its volts after the pin";
+    if (std::string reason = volts(part, w[3].text); !reason.empty()) return reason;
+    ++i;
+  }
+  for (; i < w.size(); ++i) {
+    const OptionRow* o = find_option(w[i].text);
+    if (!o || !takes(*kind, w[i].text))
+      return "unknown option '" + w[i].text + "' for " + std::string(kind->word) +
+             (kind->options.empty() ? "" : " (" + std::string(kind->options) + ")");
+    std::string value;
+    if (o->takes_value) {
+      if (++i >= w.size()) return std::string(o->word) + " needs a value";
+      value = w[i].text;
+    }
+    if (std::string reason = o->apply(part, value); !reason.empty()) return reason;
+  }
+  return "";
+}
+
+// What the parts may not share: a name, a driven pin, a key.
+std::string check_against(const BoardFile& board, const Part& part) {
+  const PartKindRow& row = kind_row(part.kind);
+  for (char k : part.keys)
+    if (console_keys.find(k) != console_keys.npos)
+      return std::string("key ") + k + " is the console's own (r reset, s stop/run, v registers)";
+  for (const Part& other : board.parts) {
+    if (other.name == part.name) return "a part named " + part.name + " is already on line " + std::to_string(other.line);
+    bool same_pin = other.port == part.port && other.bit == part.bit;
+    if (same_pin && row.input && kind_row(other.kind).input)
+      return pin_name(part.port, part.bit) + " is already driven by " + other.name + " (line " +
+             std::to_string(other.line) + ")";
+    for (char k : part.keys)
+      if (other.keys.find(k) != other.keys.npos)
+        return std::string("key ") + k + " is already " + other.name + "'s (line " + std::to_string(other.line) + ")";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::span<const PartKindRow> part_kinds() { return kinds; }
+
+const PartKindRow& kind_row(PartKind kind) {
+  for (const PartKindRow& k : kinds)
+    if (k.kind == kind) return k;
+  return kinds[0];
+}
+
+std::string parse_board(std::string_view text, const std::string& file, BoardFile& board) {
+  board.file = file;
+  board.parts.clear();
+  int number = 0;
+  std::vector<Word> words;
+  for (size_t at = 0; at <= text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == text.npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++number;
+    if (std::string reason = split_words(line, words); !reason.empty()) return at_line(file, number, reason);
+    if (words.empty()) continue;
+    Part part;
+    part.line = number;
+    if (std::string reason = read_part(words, part); !reason.empty()) return at_line(file, number, reason);
+    if (std::string reason = check_against(board, part); !reason.empty()) return at_line(file, number, reason);
+    board.parts.push_back(std::move(part));
+  }
+  return "";
+}
+
+}  // namespace vboard::board
