@@ -9,6 +9,7 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "debug_board.h"
@@ -62,7 +63,9 @@ struct Pages {
   std::string changed() const {
     std::string now = d.board.flash(), which;
     for (int page : pages) {
-      if (page_of(now, page) != page_of(loaded, page)) which += " page " + std::to_string(page);
+      char name[16];
+      std::snprintf(name, sizeof name, " page %02X", page);
+      if (page_of(now, page) != page_of(loaded, page)) which += name;
     }
     return which;
   }
