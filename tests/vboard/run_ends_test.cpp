@@ -1,7 +1,8 @@
-// Every end of a headless run with the CPU asleep in HALT, where chip time
-// jumps from event to event: a timer that wakes it (TIMER), and UART0's
-// receive interrupt fed from a file, from nothing, or from a terminal that
-// stays open (RXI echoes each byte from its interrupt and halts between).
+// Every end of a headless run with the CPU asleep, where chip time jumps
+// from event to event: in HALT with a timer that wakes it (TIMER), or with
+// UART0's receive interrupt fed from a file, from nothing, or from a
+// terminal that stays open (RXI echoes each byte from its interrupt and
+// halts between); in STOP with nothing to wake it (SLEEP).
 // Each end must come: --until, --until-halt, --cycles landing exactly on a
 // sleeping CPU's chip time, --timeout, the rest for good, a signal.
 #include <gtest/gtest.h>
@@ -59,8 +60,9 @@ struct Folder {
     text << timer.rdbuf();
     dir.write("TIMER.ASM", text.str());
     dir.write("RXI.ASM", rxi_source);
+    dir.write("SLEEP.ASM", "        ORG     %1000\n        JP      :START\n:START  DI\n        STOP\n");
     dir.write("in.txt", "abc");
-    for (const char* name : {"TIMER", "RXI"}) {
+    for (const char* name : {"TIMER", "RXI", "SLEEP"}) {
       auto mavek = harness::run_with_stdin(MAVEK_PATH, std::string(name) + ".ASM\n", dir.path());
       EXPECT_NE(mavek.output.find("Total error(s)=0"), std::string::npos) << name << "\n" << mavek.output;
     }
@@ -99,6 +101,8 @@ TEST(RunEnds, EachEndComesToASleepingCpu) {
       {"--load TIMER --cycles 4000000 < /dev/null", 1, "", "--cycles 4000000 ran out: halted (HALT)"},
       {"--load TIMER --until-halt --cycles 1000000 < /dev/null", 1, "", "--cycles 1000000 ran out: halted (HALT)"},
       {"--load TIMER --timeout 0.3 < /dev/null", 1, "", "--timeout 0.3 ran out after "},
+      {"--load SLEEP --until-halt < /dev/null", 0, "", ""},
+      {"--load SLEEP --cycles 1000000 < /dev/null", 1, "", "the CPU rests for good (stopped (STOP)"},
   };
   for (const Case& c : cases) {
     Result r = vboard(f, c.args);
