@@ -101,11 +101,12 @@ TEST(PcToBoard, ShowsTheBoardsEchoes) {
     open_port(*s.sunap);
     choose(*s.sunap, "2", "Load file name?");
     s.sunap->type("send.txt\r");
-    ASSERT_TRUE(wait_shown(*s.sunap, "send.txt\r\n")) << name;
-    size_t first_echo = s.sunap->output().size();
     ASSERT_TRUE(wait_shown(*s.sunap, "Ready\r\n")) << name;
+    // The echoes shown so far lie between the answer's line and "Ready"
+    // (neither text can be part of them).
     std::string shown = s.sunap->output();
-    size_t ready = shown.find(on_screen("Ready\r\n"), first_echo);
+    size_t ready = shown.rfind(on_screen("Ready\r\n"));
+    size_t first_echo = shown.rfind(on_screen("send.txt\r\n"), ready) + on_screen("send.txt\r\n").size();
     std::string before = shown.substr(first_echo, ready - first_echo);
     ASSERT_TRUE(echoes.starts_with(before)) << name << ": " << before;
     EXPECT_TRUE(s.sunap->wait_for(echoes.substr(before.size()))) << name << ": " << s.sunap->output();
