@@ -34,4 +34,5 @@ for target in assembler_fuzz object_line_fuzz layer_readers_fuzz vboard_fuzz chi
   fi
   echo "fuzz: $target $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work/$target.log")," \
        "$(grep -o 'cov: [0-9]*' "$work/$target.log" | tail -1)"
+  grep -h '^cpu differential visits: ' "$work/$target.log" || true
 done

@@ -223,7 +223,10 @@ void run_chip(Run& run, Ns now) {
   }
   uint64_t target = chip_idle(chip) ? idle_target(run.pacing, chip.cpu.cycles, now)
                                     : pace_target(run.pacing, chip.cpu.cycles, now);
-  if (run.pacing.full_speed && chip_idle(chip)) target = event;  // nothing to run until then
+  // Nothing to run until the next event. One due this very cycle (a byte the
+  // host has just begun to send to a halted CPU) still needs a step of chip
+  // time: advance_chip would have nothing to do and the loop would spin.
+  if (run.pacing.full_speed && chip_idle(chip)) target = std::max(event, chip.cpu.cycles + 1);
   target = std::min(target, run_event(run));
   advance_chip(chip, target);
   enqueue(run.out, take_output(run.adapter), now);

@@ -88,17 +88,31 @@ TEST(PcToBoard, SendsEveryLineEndedByCarriageReturnThenTheKeysTypedMeanwhile) {
   }
 }
 
+// The board echoes each byte as it takes it, and the sending does not wait
+// for the echoes: "Ready" may come in the middle of them (on a slow line
+// always, on a loaded machine now and then), and the pass-through loop shows
+// the rest after it. The screen holds the echoes in order around "Ready".
 TEST(PcToBoard, ShowsTheBoardsEchoes) {
-  BoardSession s;
-  s.dir.write("send.txt", "HELLO\r\nWORLD\r\n");
-  open_port(*s.sunap);
-  choose(*s.sunap, "2", "Load file name?");
-  s.sunap->type("send.txt\r");
-  // The last echo may come after "Ready"; the pass-through loop shows it then.
-  EXPECT_TRUE(wait_shown(*s.sunap, "HELLO\rWORLD"));
-  s.sunap->type("~3\r");
-  EXPECT_EQ(s.sunap->wait_exit(), 0);
-  EXPECT_NE(s.sunap->output().find(on_screen("Ready\r\n")), std::string::npos);
+  const std::string echoes = "HELLO\rWORLD\r";
+  for (const std::vector<std::string>& pace : {std::vector<std::string>{}, {"--baud", "300"}}) {
+    std::string name = pace.empty() ? "at full speed" : "at 300 baud";
+    BoardSession s(pace);
+    s.dir.write("send.txt", "HELLO\r\nWORLD\r\n");
+    open_port(*s.sunap);
+    choose(*s.sunap, "2", "Load file name?");
+    s.sunap->type("send.txt\r");
+    ASSERT_TRUE(wait_shown(*s.sunap, "Ready\r\n")) << name;
+    // The echoes shown so far lie between the answer's line and "Ready"
+    // (neither text can be part of them).
+    std::string shown = s.sunap->output();
+    size_t ready = shown.rfind(on_screen("Ready\r\n"));
+    size_t first_echo = shown.rfind(on_screen("send.txt\r\n"), ready) + on_screen("send.txt\r\n").size();
+    std::string before = shown.substr(first_echo, ready - first_echo);
+    ASSERT_TRUE(echoes.starts_with(before)) << name << ": " << before;
+    EXPECT_TRUE(s.sunap->wait_for(echoes.substr(before.size()))) << name << ": " << s.sunap->output();
+    s.sunap->type("~3\r");
+    EXPECT_EQ(s.sunap->wait_exit(), 0) << name;
+  }
 }
 
 TEST(PcToBoard, MissingOrEmptyFileEndsTheRun) {

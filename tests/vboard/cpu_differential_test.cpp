@@ -1,7 +1,13 @@
 // The board's CPU against the reference model of tests/vboard/reference_cpu,
-// one random instruction at a time from random state: every opcode of both
-// maps, every addressing form, the working-register escapes. A fixed seed,
-// so a failure repeats; the fuzz stage runs many more (fuzz/).
+// one random instruction at a time from random state. A table-driven sweep:
+// every opcode of both maps (255 in the first, the 1Fh prefix aside, and
+// all 256 cells of the second, its empty ones included) in each of four
+// operand forms (mixed, plain registers, Exh working-register escapes, EEx
+// 12-bit escapes), 16 rounds: each opcode is run 64 times, 16 in each form,
+// 32704 cases. Every opcode is one addressing mode of the eZ8, so each mode
+// of each instruction is visited. Visits are counted from the bytes each
+// case runs, and the count is checked. A fixed seed, so a failure repeats;
+// the fuzz stage draws many more from the same set (fuzz/).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,28 +15,29 @@
 #include <vector>
 
 #include "tests/vboard/reference_cpu/differential.h"
+#include "tests/vboard/reference_cpu/sweep.h"
 
 namespace ez8_reference {
 namespace {
 
-constexpr int case_count = 8192;
+constexpr int rounds = 16;
+constexpr int case_count = rounds * opcode_count * operand_form_count;
 
-TEST(CpuDifferential, AgreesWithTheReferenceModelOnRandomInstructions) {
+TEST(CpuDifferential, AgreesWithTheReferenceModelOnEveryOpcodeInEveryOperandForm) {
   std::mt19937_64 rng(0x5EED2024);
   std::vector<uint8_t> program = random_program(rng);
+  Visits visits;
   int failures = 0;
   for (int k = 0; k < case_count; ++k) {
-    // Seven in eight from the first map, each opcode in turn; the rest from
-    // the second, half its instructions and half any opcode (the empty cells).
-    bool second = k % 8 >= 7 || k % 16 == 6;
-    uint8_t opcode = uint8_t(k % 256);
-    if (k % 8 == 7) opcode = second_page_opcodes[(k / 8) % second_page_opcodes.size()];
-    if (k % 16 == 6) opcode = uint8_t(rng());
-    Case c = random_case(rng, opcode, second);
+    Case c = sweep_case(rng, k);
+    visits.add(c);
     std::string d = disagreement(c, program);
     if (!d.empty() && ++failures <= 12) ADD_FAILURE() << d;
   }
   EXPECT_EQ(failures, 0) << "of " << case_count << " cases";
+  EXPECT_EQ(visits.fewest(), rounds) << visits.summary();
+  RecordProperty("visits", visits.summary());
+  std::printf("%s\n", visits.summary().c_str());
 }
 
 }  // namespace

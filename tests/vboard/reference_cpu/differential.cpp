@@ -13,7 +13,22 @@ namespace {
 
 namespace board = vboard::ez8;
 
-uint8_t operand_byte(std::mt19937_64& rng) {
+uint8_t operand_byte(std::mt19937_64& rng, OperandForm form) {
+  switch (form) {
+    case OperandForm::plain: {
+      uint8_t b = uint8_t(rng());
+      return (b & 0xF0) == 0xE0 ? uint8_t(b ^ 0x40) : b;  // never an Exh escape
+    }
+    case OperandForm::working: return uint8_t(0xE0 | (rng() & 15));
+    case OperandForm::twelve_bit: {
+      // Each nibble E three times in four: EEx appears in every alignment
+      // a 12-bit field can take across the bytes.
+      uint8_t b = 0;
+      for (int shift : {4, 0}) b |= uint8_t((rng() % 4 ? 0xE : rng() & 15) << shift);
+      return b;
+    }
+    case OperandForm::mixed: break;
+  }
   unsigned pick = unsigned(rng() % 16);
   if (pick < 4) return uint8_t(0xE0 | (rng() & 15));  // Exh: a working register
   if (pick < 6) return 0xEE;                           // with its neighbour: EEx
@@ -72,8 +87,9 @@ std::string describe(const Case& c) {
 
 }  // namespace
 
-Case random_case(std::mt19937_64& rng, uint8_t opcode, bool second_page) {
+Case random_case(std::mt19937_64& rng, uint8_t opcode, bool second_page, OperandForm form) {
   Case c;
+  c.form = form;
   for (size_t i = 0; i < c.regs.size(); i += 8) {
     uint64_t v = rng();
     for (int k = 0; k < 8; ++k) c.regs[i + k] = uint8_t(v >> (8 * k));
@@ -92,7 +108,7 @@ Case random_case(std::mt19937_64& rng, uint8_t opcode, bool second_page) {
   size_t k = 0;
   if (second_page) c.code[k++] = 0x1F;
   c.code[k++] = opcode;
-  while (k < c.code.size()) c.code[k++] = operand_byte(rng);
+  while (k < c.code.size()) c.code[k++] = operand_byte(rng, form);
   return c;
 }
 

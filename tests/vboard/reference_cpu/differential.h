@@ -13,18 +13,26 @@
 
 namespace ez8_reference {
 
+// How a case's operand bytes are drawn: a register operand names a
+// register directly, a working register through its escape (Exh), or a
+// 12-bit address through EEx; immediates and offsets meet the same bytes.
+// mixed leans towards the escapes without keeping to one.
+enum class OperandForm { mixed, plain, working, twelve_bit };
+inline constexpr int operand_form_count = 4;
+
 struct Case {
   std::array<uint8_t, 4096> regs{};
   uint16_t pc = 0;
   int prefetched = 0;             // cycles the fetch unit ran ahead (the previous instruction's)
   std::array<uint8_t, 6> code{};  // the instruction's bytes, placed at pc
+  OperandForm form = OperandForm::mixed;
 };
 
 // Random register file, RP, stack pointer, FLAGS and PC; no interrupt
 // request pending. The opcode comes from `opcode` (a 1Fh page opcode when
-// `second_page`); operand bytes lean towards the working-register escapes
-// (Exh, EEx) so every addressing form meets them.
-Case random_case(std::mt19937_64& rng, uint8_t opcode, bool second_page);
+// `second_page`); operand bytes in the form asked for.
+Case random_case(std::mt19937_64& rng, uint8_t opcode, bool second_page,
+                 OperandForm form = OperandForm::mixed);
 
 // A 64 KB program memory of random bytes (vectors and LDC data included).
 std::vector<uint8_t> random_program(std::mt19937_64& rng);
