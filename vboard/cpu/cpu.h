@@ -108,6 +108,13 @@ struct Cpu {
   int atomic_hold = 0;               // instructions ATM still shields from interrupts
   bool interrupt_ready = false;      // an enabled request is pending (derived state)
   int prefetched = 0;                // cycles the fetch unit ran ahead of this instruction
+  // A listener of every register access (an emulator's trace): while set,
+  // io_floor is 0 so that plain registers take the slow path too, and each
+  // read and write is told to it with its value. Off: io_floor F00h and
+  // the fast path is the same compare it always was.
+  uint16_t io_floor = 0xF00;
+  void (*on_access)(void* context, uint16_t address, uint8_t value, bool write) = nullptr;
+  void* access_context = nullptr;
 };
 
 // Registers to their reset values, PC from the vector at 0002h, state running.
@@ -158,5 +165,7 @@ void write_register(Cpu& cpu, uint16_t address, uint8_t value);
 // The register as a read would see it, changing nothing (the console's
 // view); the debugger's register frames read for real, as on the chip.
 uint8_t peek_register(const Cpu& cpu, uint16_t address);
+// Starts (listener set) or ends (null) telling every access to a listener.
+void listen_accesses(Cpu& cpu, void (*on_access)(void*, uint16_t, uint8_t, bool), void* context);
 
 }  // namespace vboard::ez8

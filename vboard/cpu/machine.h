@@ -40,8 +40,10 @@ inline constexpr std::array<uint16_t, 256> working_base = [] {
 // Plain registers (RAM, the interrupt controller, FLAGS to SPL, whatever
 // nothing models) are read straight from cpu.regs; the others with one
 // call through the I/O table.
+uint8_t listened_read(Cpu& cpu, uint16_t a);  // registers.cpp
 [[gnu::always_inline]] inline uint8_t read(Cpu& cpu, uint16_t a) {
-  if (a >= 0xF00) {
+  if (a >= cpu.io_floor) {
+    if (cpu.on_access) [[unlikely]] return listened_read(cpu, a);
     if (uint8_t e = cpu.io.entry[a & 0xFF]) {
       const IoRange& r = cpu.io.ranges[e - 1];
       return r.read(r.context, a);
@@ -50,7 +52,7 @@ inline constexpr std::array<uint16_t, 256> working_base = [] {
   return cpu.regs[a];
 }
 [[gnu::always_inline]] inline void write(Cpu& cpu, uint16_t a, uint8_t v) {
-  if (a < 0xF00) {
+  if (a < cpu.io_floor) {
     cpu.regs[a] = v;
   } else {
     write_register(cpu, a, v);

@@ -28,6 +28,7 @@ uint8_t peek_register(const Cpu& cpu, uint16_t address) {
 
 void write_register(Cpu& cpu, uint16_t address, uint8_t value) {
   uint16_t a = address & 0xFFF;
+  if (cpu.on_access) [[unlikely]] cpu.on_access(cpu.access_context, a, value, true);
   if (a < 0xF00 || cpu_register(a)) {
     cpu.regs[a] = value;
   } else if (interrupt_register(a)) {
@@ -41,6 +42,27 @@ void write_register(Cpu& cpu, uint16_t address, uint8_t value) {
   } else {
     cpu.regs[a] = value;
   }
+}
+
+namespace detail {
+
+// The read of a listened register: the value as the fast path gives it,
+// then told to the listener.
+uint8_t listened_read(Cpu& cpu, uint16_t a) {
+  uint8_t v = cpu.regs[a];
+  if (a >= 0xF00) {
+    if (const IoRange* r = route(cpu, a)) v = r->read(r->context, a);
+  }
+  cpu.on_access(cpu.access_context, a, v, false);
+  return v;
+}
+
+}  // namespace detail
+
+void listen_accesses(Cpu& cpu, void (*on_access)(void*, uint16_t, uint8_t, bool), void* context) {
+  cpu.on_access = on_access;
+  cpu.access_context = context;
+  cpu.io_floor = on_access ? 0 : 0xF00;
 }
 
 namespace {
