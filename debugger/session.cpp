@@ -60,7 +60,7 @@ struct Command {
 
 void help_command(Session& s, std::string_view);
 
-const std::array<Command, 25> commands = {{
+const std::array<Command, 31> commands = {{
     {"break", "b", false, [](Session& s, std::string_view a) { break_command(s, a, false); }},
     {"tbreak", "tb", false, [](Session& s, std::string_view a) { break_command(s, a, true); }},
     {"delete", "d", false, delete_command},
@@ -86,6 +86,12 @@ const std::array<Command, 25> commands = {{
     {"interrupt", "", false, [](Session& s, std::string_view) { interrupt_command(s); }},
     {"quit", "q", false, nullptr},
     {"help", "h", false, help_command},
+    {"watch", "", false, [](Session& s, std::string_view a) { watch_command(s, a, 'w'); }},
+    {"rwatch", "", false, [](Session& s, std::string_view a) { watch_command(s, a, 'r'); }},
+    {"awatch", "", false, [](Session& s, std::string_view a) { watch_command(s, a, 'a'); }},
+    {"catch", "", false, catch_command},
+    {"history", "", false, history_command},
+    {"reverse-stepi", "rsi", false, [](Session& s, std::string_view) { reverse_stepi(s); }},
 }};
 
 void help_command(Session& s, std::string_view) {
@@ -93,6 +99,8 @@ void help_command(Session& s, std::string_view) {
            "Running:     run, continue (c), step (s) [N], next (n) [N], finish, until LOC, reset,",
            "             interrupt (or Ctrl+C while the program runs), load",
            "Breakpoints: break (b) LOC, tbreak LOC, delete [N], info breakpoints",
+           "Watching:    watch|rwatch|awatch R3|%123|NAME [== V], catch interrupt [SOURCE],",
+           "             history [N] (info history), info cycles",
            "Looking:     info registers (i r), print (p) R3|RR4|%123|:LABEL|NAME, set R3 = %10,",
            "             x/N [pm|data] LOC, list [LOC], disassemble [LOC], display EXPR, undisplay [N],",
            "             info io|ports|uart0|uart1|timer0..timer3",
@@ -131,6 +139,8 @@ void info_command(Session& s, std::string_view args) {
   if (std::string_view("registers").starts_with(what)) return info_registers(s);
   if (std::string_view("breakpoints").starts_with(what)) return info_breakpoints(s);
   if (std::string_view("display").starts_with(what) && what.size() >= 2) return display_command(s, "");
+  if (what == "history") return history_command(s, rest);
+  if (what == "cycles") return info_cycles(s);
   info_peripherals(s, layer::upper_text(std::string(what) + (rest.empty() ? "" : " " + std::string(rest))));
 }
 
@@ -235,6 +245,7 @@ void check_program(Session& s) {
 void start(Session& s) {
   std::string rev = layer::hex2_text(s.chip.revision.high) + "." + layer::hex2_text(s.chip.revision.low);
   s.say("Connected: on-chip debugger revision " + rev + (s.chip.has_pc_breakpoint ? " (with a PC breakpoint)." : "."));
+  start_observing(s);
   bool record_left = false;
   if (!s.flash.record_path.empty()) read_file(s.flash.record_path, record_left);
   // Flash is written in debug mode only: a record left behind stops the chip.
@@ -274,6 +285,7 @@ bool leave(Session& s, bool keep_stopped) {
     return true;
   }
   if (s.chip.running && (!s.flash.planted.empty() || keep_stopped)) stop(s.chip);
+  end_observing(s);
   std::string failed = lift_all(s.chip, s.flash);
   if (!failed.empty()) {
     s.say("The breakpoints could not be taken out of flash: " + failed);
