@@ -30,7 +30,8 @@ namespace {
 constexpr uint8_t cmd_read_runtime = 0x03, cmd_trace = 0x40;
 constexpr uint8_t trace_status = 0x01, trace_control = 0x02, trace_event = 0x04, trace_pointer = 0x06,
                   trace_buffer = 0x08;
-constexpr uint8_t tracing_on = 0x80, trace_clear = 0x01;
+// Reads get frames too: a read watchpoint names the instruction that read.
+constexpr uint8_t tracing_on = 0x80 | 0x20, trace_clear = 0x01;
 constexpr uint8_t event_enabled = 0x80, event_stop = 0x40, event_write = 0x01, event_read = 0x02,
                   event_interrupt = 0x04;
 constexpr int event_count = 4;
@@ -171,7 +172,11 @@ std::vector<std::string> watch_lines(Session& s, Watchpoint& w, std::optional<ui
   std::string head = kind_name(w) + " " + layer::decimal_text(w.number) + ": " + w.expression;
   if (by) head += " " + verb + " at " + place_text(s, *by);
   std::vector<std::string> lines = {head};
-  if (now != w.old || w.kind == 'w') {
+  if (w.kind == 'w' && w.value && w.event >= 0) {
+    // The writes between the last stop and this one did not stop the chip.
+    lines.push_back("Old value at the last stop = " + value_text(w.old));
+    lines.push_back("New value = " + value_text(now));
+  } else if (now != w.old || w.kind == 'w') {
     lines.push_back("Old value = " + value_text(w.old));
     lines.push_back("New value = " + value_text(now));
   } else {

@@ -44,10 +44,11 @@ void fire(Trace& t, int n) {
   if (e.control & event_stop_cpu) t.stop_requested = true;
 }
 
-void check_events(Trace& t, uint16_t pc, uint8_t flags) {
+void check_events(Trace& t, uint16_t pc, uint8_t flags, bool interrupt) {
   for (int n = 0; n < 4; ++n) {
     const TraceEvent& e = t.events[size_t(n)];
     if (!(e.control & event_enabled)) continue;
+    if ((e.control & event_on_interrupt) && !interrupt) continue;
     uint8_t kinds = e.control & (event_on_write | event_on_read);
     bool hit = false;
     if (kinds == 0) hit = matches({e.control, {0, 0, e.mask.flags, e.mask.pc}, e.value}, 0, 0, flags, pc);
@@ -169,7 +170,7 @@ ez8::StepResult trace_step(Trace& t, ez8::Cpu& cpu) {
   ez8::StepResult r = ez8::step(cpu);
   if (r.cycles == 0) return r;  // a BRK met, or asleep: nothing ran
   if (interrupt) pc = taken_vector(requests, cpu);
-  check_events(t, pc, cpu.regs[ez8::reg_flags]);
+  check_events(t, pc, cpu.regs[ez8::reg_flags], interrupt);
   if (t.control & trace_on) write_frames(t, cpu, started, interrupt ? cycle_interrupt : cycle_instruction, pc);
   t.pending_count = 0;
   return r;

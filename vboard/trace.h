@@ -46,13 +46,15 @@ inline constexpr uint8_t trace_clear = 0x01;
 inline constexpr uint8_t trace_status_on = 0x80;
 inline constexpr uint8_t trace_status_wrapped = 0x40;
 // Event control bits; bits 1-0 what it matches (00 an instruction, 01 a
-// register write, 10 a register read, 11 either access).
+// register write, 10 a register read, 11 either access); bit 2 only
+// interrupt entries (their PC: the vector's address).
 inline constexpr uint8_t event_enabled = 0x80;
 inline constexpr uint8_t event_stop_cpu = 0x40;
 inline constexpr uint8_t event_start_trace = 0x20;
 inline constexpr uint8_t event_stop_trace = 0x10;
 inline constexpr uint8_t event_on_write = 0x01;
 inline constexpr uint8_t event_on_read = 0x02;
+inline constexpr uint8_t event_on_interrupt = 0x04;  // only interrupt entries match
 
 struct TraceMatch {
   uint16_t address = 0;  // register address (12 bits)
