@@ -65,6 +65,7 @@ ez8::StepEvent run_cpu(Chip& chip, uint64_t stop_at) {
   }
   chip.leaving_debug = false;
   if (trace_watching(chip.trace)) return trace_run(chip.trace, chip.cpu, stop_at).event;
+  if (chip.cpu.on_instruction) attach_trace(chip.trace, chip.cpu);  // an event ended the watch
   return ez8::run(chip.cpu, stop_at).event;
 }
 

@@ -16,15 +16,6 @@ constexpr uint8_t cycle_instruction = 0x40, cycle_interrupt = 0x80;
 constexpr uint8_t access_write = 0x10, access_read = 0x20;
 constexpr uint8_t time_frame = 0xF0;
 
-void on_access(void* context, uint16_t address, uint8_t value, bool write) {
-  Trace& t = *static_cast<Trace*>(context);
-  if (!write && !(t.control & trace_reads) && !std::any_of(t.events.begin(), t.events.end(), [](const TraceEvent& e) {
-        return (e.control & event_enabled) && (e.control & event_on_read);
-      }))
-    return;
-  if (t.pending_count < int(t.pending.size())) t.pending[size_t(t.pending_count++)] = {address, value, write};
-}
-
 void put(Trace& t, const TraceFrame& frame) {
   t.ring[t.write_pointer] = frame;
   if (++t.write_pointer == 0) t.wrapped = true;
@@ -44,7 +35,8 @@ void fire(Trace& t, int n) {
   if (e.control & event_stop_cpu) t.stop_requested = true;
 }
 
-void check_events(Trace& t, uint16_t pc, uint8_t flags, bool interrupt) {
+void check_events(Trace& t, const ez8::Cpu& cpu, uint16_t pc, uint8_t flags, bool interrupt) {
+  if (!t.armed) return;
   for (int n = 0; n < 4; ++n) {
     const TraceEvent& e = t.events[size_t(n)];
     if (!(e.control & event_enabled)) continue;
@@ -52,8 +44,8 @@ void check_events(Trace& t, uint16_t pc, uint8_t flags, bool interrupt) {
     uint8_t kinds = e.control & (event_on_write | event_on_read);
     bool hit = false;
     if (kinds == 0) hit = matches({e.control, {0, 0, e.mask.flags, e.mask.pc}, e.value}, 0, 0, flags, pc);
-    for (int i = 0; i < t.pending_count && !hit; ++i) {
-      const TraceAccess& a = t.pending[size_t(i)];
+    for (int i = 0; i < cpu.access_count && !hit; ++i) {
+      const ez8::Cpu::Access& a = cpu.accesses[size_t(i)];
       bool kind = a.write ? (kinds & event_on_write) : (kinds & event_on_read);
       hit = kind && matches(e, a.address, a.value, flags, pc);
     }
@@ -61,59 +53,41 @@ void check_events(Trace& t, uint16_t pc, uint8_t flags, bool interrupt) {
   }
 }
 
-TraceFrame frame_of(const ez8::Cpu& cpu, uint8_t cycle, uint16_t pc) {
-  return {cpu.regs[ez8::reg_sph], cpu.regs[ez8::reg_spl], cycle, 0, 0, cpu.regs[ez8::reg_flags], uint8_t(pc >> 8),
-          uint8_t(pc)};
-}
-
-void with_access(TraceFrame& f, const TraceAccess& a) {
-  f[2] = uint8_t((f[2] & 0xC0) | (a.write ? access_write : access_read) | (a.address >> 8));
-  f[3] = uint8_t(a.address);
-  f[4] = a.value;
-}
-
-// The frames of one instruction (or interrupt entry): a time frame if asked,
-// the PC frame with the first access, one frame for each further access.
+// The frames of one instruction (or interrupt entry), straight into the
+// ring: a time frame if asked, the PC frame with the first access, one
+// frame for each further access.
 void write_frames(Trace& t, const ez8::Cpu& cpu, uint64_t started, uint8_t cycle, uint16_t pc) {
   if (t.control & trace_time_frames) {
     auto c = uint32_t(started);
     put(t, {0, 0, time_frame, 0, uint8_t(c >> 24), uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
   }
-  TraceFrame first = frame_of(cpu, cycle, pc);
-  int shown = 0;
-  for (int i = 0; i < t.pending_count; ++i) {
-    const TraceAccess& a = t.pending[size_t(i)];
-    if (!a.write && !(t.control & trace_reads)) continue;
-    TraceFrame f = shown == 0 ? first : frame_of(cpu, 0, pc);
-    with_access(f, a);
-    put(t, f);
-    ++shown;
+  const uint8_t sph = cpu.regs[ez8::reg_sph], spl = cpu.regs[ez8::reg_spl], flags = cpu.regs[ez8::reg_flags];
+  const bool reads = t.control & trace_reads;
+  uint8_t kind = cycle;
+  auto frame = [&](uint8_t type, uint8_t address, uint8_t value) {
+    uint8_t* f = t.ring[t.write_pointer].data();
+    f[0] = sph, f[1] = spl, f[2] = type, f[3] = address, f[4] = value, f[5] = flags;
+    f[6] = uint8_t(pc >> 8), f[7] = uint8_t(pc);
+    if (++t.write_pointer == 0) t.wrapped = true;
+  };
+  for (int i = 0; i < cpu.access_count; ++i) {
+    const ez8::Cpu::Access& a = cpu.accesses[size_t(i)];
+    if (!a.write && !reads) continue;
+    frame(uint8_t(kind | (a.write ? access_write : access_read) | (a.address >> 8)), uint8_t(a.address), a.value);
+    kind = 0;
   }
-  if (shown == 0) put(t, first);
+  if (kind == cycle) frame(cycle, 0, 0);
 }
 
-// The step takes an interrupt instead of an instruction exactly when the
-// controller has an enabled request, IRQE is set and no ATM shields it
-// (interrupts.cpp, take_interrupt).
-bool interrupt_next(const ez8::Cpu& cpu) {
-  return cpu.interrupt_ready && (cpu.regs[ez8::reg_irqctl] & ez8::irqctl_irqe) && cpu.atomic_hold == 0 &&
-         cpu.state != ez8::RunState::stopped;
-}
-
-std::array<uint8_t, 3> pending_requests(const ez8::Cpu& cpu) {
-  return {cpu.regs[ez8::reg_irq0], cpu.regs[ez8::reg_irq1], cpu.regs[ez8::reg_irq2]};
-}
-
-// The vector of the request the entry cleared: an interrupt frame names it
-// in its PC field (the monitor shows such a frame as "IntAck").
-uint16_t taken_vector(const std::array<uint8_t, 3>& before, const ez8::Cpu& cpu) {
-  std::array<uint8_t, 3> after = pending_requests(cpu);
-  for (int n = 0; n < 3; ++n) {
-    uint8_t cleared = uint8_t(before[size_t(n)] & ~after[size_t(n)]);
-    for (int bit = 7; bit >= 0; --bit)
-      if (cleared & (1 << bit)) return ez8::interrupt_vector(n * 8 + bit);
-  }
-  return cpu.pc;
+// After each instruction or interrupt entry of a watched CPU: the events,
+// then the frames; an event that stops the CPU ends the run here.
+void on_instruction(void* context, uint16_t pc, uint64_t began, bool interrupt) {
+  Trace& t = *static_cast<Trace*>(context);
+  ez8::Cpu& cpu = *t.cpu;
+  check_events(t, cpu, pc, cpu.regs[ez8::reg_flags], interrupt);
+  if (t.control & trace_on) write_frames(t, cpu, began, interrupt ? cycle_interrupt : cycle_instruction, pc);
+  cpu.access_count = 0;
+  if (t.stop_requested) ez8::end_run(cpu);
 }
 
 uint16_t word(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
@@ -155,43 +129,29 @@ bool trace_watching(const Trace& t) {
 }
 
 void attach_trace(Trace& t, ez8::Cpu& cpu) {
-  if (trace_watching(t))
-    ez8::listen_accesses(cpu, on_access, &t);
-  else
-    ez8::listen_accesses(cpu, nullptr, nullptr);
+  t.armed = std::any_of(t.events.begin(), t.events.end(), [](const TraceEvent& e) { return e.control & event_enabled; });
+  t.keep_reads = (t.control & trace_reads) ||
+                 std::any_of(t.events.begin(), t.events.end(), [](const TraceEvent& e) {
+                   return (e.control & event_enabled) && (e.control & event_on_read);
+                 });
+  t.cpu = &cpu;
+  bool on = trace_watching(t);
+  ez8::listen_accesses(cpu, on, t.keep_reads, on ? on_instruction : nullptr, &t);
 }
 
 ez8::StepResult trace_step(Trace& t, ez8::Cpu& cpu) {
-  uint16_t pc = cpu.pc;
-  uint64_t started = cpu.cycles;
-  bool interrupt = interrupt_next(cpu);
-  std::array<uint8_t, 3> requests = pending_requests(cpu);
-  t.pending_count = 0;
+  cpu.access_count = 0;  // what the debugger's frames read in the meantime
   ez8::StepResult r = ez8::step(cpu);
-  if (r.cycles == 0) return r;  // a BRK met, or asleep: nothing ran
-  if (interrupt) pc = taken_vector(requests, cpu);
-  check_events(t, pc, cpu.regs[ez8::reg_flags], interrupt);
-  if (t.control & trace_on) write_frames(t, cpu, started, interrupt ? cycle_interrupt : cycle_instruction, pc);
-  t.pending_count = 0;
+  t.stop_requested = false;
   return r;
 }
 
 ez8::StepResult trace_run(Trace& t, ez8::Cpu& cpu, uint64_t until) {
-  const uint64_t start = cpu.cycles;
-  auto spent = [&] { return int(cpu.cycles - start); };
-  cpu.run_until = until;
-  while (cpu.cycles < until) {
-    if (cpu.pc == cpu.break_at) return {spent(), ez8::StepEvent::pc_breakpoint};
-    ez8::StepResult r = trace_step(t, cpu);
-    if (r.event != ez8::StepEvent::none) return {spent(), r.event};
-    if (t.stop_requested) {
-      t.stop_requested = false;
-      return {spent(), ez8::StepEvent::pc_breakpoint};
-    }
-    if (cpu.run_until == 0) break;  // an io write brought an event closer
-    if (!trace_watching(t)) break;  // an event ended tracing: back to the plain loop
-  }
-  return {spent(), ez8::StepEvent::none};
+  cpu.access_count = 0;
+  ez8::StepResult r = ez8::run_observed(cpu, until);
+  if (t.stop_requested && r.event == ez8::StepEvent::none) r.event = ez8::StepEvent::pc_breakpoint;
+  t.stop_requested = false;
+  return r;
 }
 
 int trace_command_length(std::span<const uint8_t> have) {

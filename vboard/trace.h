@@ -70,12 +70,6 @@ struct TraceEvent {
 
 using TraceFrame = std::array<uint8_t, 8>;
 
-struct TraceAccess {
-  uint16_t address;
-  uint8_t value;
-  bool write;
-};
-
 struct Trace {
   bool present = false;            // an emulator revision
   uint8_t control = 0;
@@ -84,11 +78,12 @@ struct Trace {
   uint16_t write_pointer = 0;      // the next frame's index
   std::array<TraceEvent, 4> events{};
   std::vector<TraceFrame> ring;    // 65536 frames once present
-  // The accesses of the instruction under way (bounded: a debugger frame
-  // that reads 256 registers only fills it).
-  std::array<TraceAccess, 16> pending{};
-  int pending_count = 0;
   bool stop_requested = false;     // an event asked the CPU to stop
+  // Kept by attach_trace from the registers: reads are kept (framed or
+  // matched), some event is enabled.
+  bool keep_reads = false;
+  bool armed = false;
+  ez8::Cpu* cpu = nullptr;         // the CPU it listens to (attach_trace)
 };
 
 inline constexpr size_t trace_frames = 65536;
@@ -103,8 +98,8 @@ void attach_trace(Trace& t, ez8::Cpu& cpu);
 
 // One ez8::step() with its frames and events.
 ez8::StepResult trace_step(Trace& t, ez8::Cpu& cpu);
-// ez8::run() with frames and events: returns pc_breakpoint, nothing run,
-// when an event asked the CPU to stop after the last instruction.
+// ez8::run() with frames and events: returns pc_breakpoint when an event
+// asked the CPU to stop after the last instruction.
 ez8::StepResult trace_run(Trace& t, ez8::Cpu& cpu, uint64_t until);
 
 // The bytes after 40h: how many the sub-command takes (1 while only the

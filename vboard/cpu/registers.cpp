@@ -28,7 +28,7 @@ uint8_t peek_register(const Cpu& cpu, uint16_t address) {
 
 void write_register(Cpu& cpu, uint16_t address, uint8_t value) {
   uint16_t a = address & 0xFFF;
-  if (cpu.on_access) [[unlikely]] cpu.on_access(cpu.access_context, a, value, true);
+  if (cpu.io_floor == 0) [[unlikely]] detail::note_access(cpu, a, value, true);
   if (a < 0xF00 || cpu_register(a)) {
     cpu.regs[a] = value;
   } else if (interrupt_register(a)) {
@@ -53,16 +53,19 @@ uint8_t listened_read(Cpu& cpu, uint16_t a) {
   if (a >= 0xF00) {
     if (const IoRange* r = route(cpu, a)) v = r->read(r->context, a);
   }
-  cpu.on_access(cpu.access_context, a, v, false);
+  note_access(cpu, a, v, false);
   return v;
 }
 
 }  // namespace detail
 
-void listen_accesses(Cpu& cpu, void (*on_access)(void*, uint16_t, uint8_t, bool), void* context) {
-  cpu.on_access = on_access;
+void listen_accesses(Cpu& cpu, bool on, bool reads, void (*on_instruction)(void*, uint16_t, uint64_t, bool),
+                     void* context) {
+  cpu.io_floor = on ? 0 : 0xF00;
+  cpu.read_floor = on && reads ? 0 : 0xF00;
+  cpu.access_count = 0;
+  cpu.on_instruction = on_instruction;
   cpu.access_context = context;
-  cpu.io_floor = on_access ? 0 : 0xF00;
 }
 
 namespace {
