@@ -65,6 +65,7 @@ void delete_command(Session& s, std::string_view args) {
   std::vector<int> numbers;
   if (args.empty()) {
     for (const Breakpoint& b : s.breakpoints) numbers.push_back(b.number);
+    for (const Watchpoint& w : s.observing.points) numbers.push_back(w.number);
   }
   for (std::string_view rest = args; !rest.empty();) {
     size_t space = rest.find(' ');
@@ -73,9 +74,10 @@ void delete_command(Session& s, std::string_view args) {
     if (word.empty()) continue;
     int n = static_cast<int>(layer::read_integer(word));
     bool known = std::any_of(s.breakpoints.begin(), s.breakpoints.end(), [n](const Breakpoint& b) { return b.number == n; });
-    if (!known) return s.say("No breakpoint number " + word + ".");
+    if (!known && !is_watchpoint(s, n)) return s.say("No breakpoint number " + word + ".");
     numbers.push_back(n);
   }
+  delete_watchpoints(s, numbers);
   std::vector<uint16_t> addresses;
   for (const Breakpoint& b : s.breakpoints) {
     if (std::find(numbers.begin(), numbers.end(), b.number) != numbers.end()) addresses.push_back(b.address);
@@ -96,7 +98,7 @@ void delete_command(Session& s, std::string_view args) {
 }
 
 void info_breakpoints(Session& s) {
-  if (s.breakpoints.empty()) {
+  if (s.breakpoints.empty() && s.observing.points.empty()) {
     s.say("No breakpoints.");
   } else {
     s.say("Num  Type         Address  Where");
@@ -111,6 +113,7 @@ void info_breakpoints(Session& s) {
       if (b.hits) line += "  (hit " + std::to_string(b.hits) + (b.hits == 1 ? " time)" : " times)");
       s.say(line);
     }
+    list_watchpoints(s);
   }
   if (s.flash.erases.empty()) return s.say("Flash pages erased this session: none.");
   std::string erased;

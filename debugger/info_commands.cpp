@@ -12,7 +12,8 @@ namespace {
 constexpr std::pair<std::string_view, std::string_view> short_forms[] = {
     {"r", "registers"}, {"b", "breakpoints"}, {"s", "stack"}, {"f", "frame"}};
 constexpr std::string_view subcommands[] = {"registers", "all-registers", "breakpoints", "display", "frame",
-                                            "stack",     "line",          "symbol",      "source"};
+                                            "stack",     "line",          "symbol",      "source",  "history",
+                                            "cycles"};
 
 std::string_view subcommand(std::string_view what) {
   for (auto [letter, name] : short_forms) {
@@ -129,6 +130,8 @@ bool info_subcommand(Session& s, std::string_view what, std::string_view rest) {
   if (name == "line") return info_line(s, rest), true;
   if (name == "symbol") return info_symbol(s, rest), true;
   if (name == "source") return info_source(s), true;
+  if (name == "history") return history_command(s, rest), true;
+  if (name == "cycles") return info_cycles(s), true;
   std::string block = std::string(what) + (rest.empty() ? "" : " " + std::string(rest));
   if (!what.empty() && !block_registers(layer::upper_text(block)).empty())
     return info_peripherals(s, layer::upper_text(block)), true;

@@ -87,12 +87,16 @@ Breakpoint* breakpoint_at(Session& s, uint16_t address) {
 // first byte, past a BRK of the program's own by moving PC.
 void step_at(Session& s, uint16_t pc) {
   auto planted = s.flash.planted.find(pc);
-  if (planted != s.flash.planted.end()) return stuff(s.chip, planted->second);
-  step(s.chip);
+  if (planted != s.flash.planted.end())
+    stuff(s.chip, planted->second);
+  else
+    step(s.chip);
+  count_clocks(s);
 }
 
 void finish_stop(Session& s, const std::string& line) {
   s.frame = 0;
+  note_stop(s);
   s.say(line);
   check_program(s);
   show_displays(s);
@@ -140,8 +144,13 @@ enum class Outcome { stopped, goal_passed };
 // reached with the wrong stack pointer (a deeper call) and the run goes on.
 Outcome report_stop(Session& s, Why why, const Goal* goal) {
   if (why == Why::fault) return report_fault(s), Outcome::stopped;
+  count_clocks(s);
   uint16_t pc = read_pc(s.chip);
   if (report_fault(s)) return Outcome::stopped;
+  if (std::vector<std::string> lines = observed_stop(s, pc); !lines.empty()) {
+    for (size_t i = 0; i + 1 < lines.size(); ++i) s.say(lines[i]);
+    return finish_stop(s, lines.back()), Outcome::stopped;
+  }
   std::string place = place_text(s, pc);
   if (why == Why::interrupted || why == Why::ended) {
     if (s.terminal) s.say("");  // the terminal showed ^C where the line was
@@ -188,9 +197,46 @@ bool start_running(Session& s, const Goal* goal) {
   return !s.chip.link.failed();
 }
 
+// A run one step at a time, for the watchpoints and catchpoints the chip
+// cannot keep itself: stops at those, a breakpoint, the goal, a BRK of the
+// program's own, or Ctrl+C.
+void run_by_steps(Session& s, Goal* goal) {
+  uint16_t pc = read_pc(s.chip);
+  for (bool first = true;; first = false) {
+    if (layer::take_interrupt() || layer::end_requested()) {
+      if (s.terminal) s.say("");
+      return finish_stop(s, "Interrupted, " + place_text(s, pc));
+    }
+    std::vector<uint8_t> here = read_program(s.chip, pc, 1);
+    if (!first && !here.empty() && here[0] == brk_opcode && !s.flash.planted.count(pc))
+      return finish_stop(s, "BRK instruction, " + place_text(s, pc));
+    uint16_t sp = stack_pointer(s);
+    step_at(s, pc);
+    uint16_t from = pc;
+    pc = read_pc(s.chip);
+    if (report_fault(s)) return;
+    if (std::vector<std::string> lines = stepped_observation(s, from, sp, pc); !lines.empty()) {
+      for (size_t i = 0; i + 1 < lines.size(); ++i) s.say(lines[i]);
+      return finish_stop(s, lines.back());
+    }
+    if (Breakpoint* b = breakpoint_at(s, pc)) {
+      ++b->hits;
+      std::string line = std::string(b->temporary ? "Temporary breakpoint " : "Breakpoint ") +
+                         std::to_string(b->number) + ", " + place_text(s, pc);
+      if (b->temporary) delete_temporary(s, *b);
+      return finish_stop(s, line);
+    }
+    if (goal && goal->address == pc && (!goal->sp || stack_pointer(s) == *goal->sp)) {
+      if (!goal->quiet) finish_stop(s, place_text(s, pc));
+      return;
+    }
+  }
+}
+
 // Runs until a stop the user sees, going on past the goal's place while a
 // deeper call reaches it.
 void run_until_stop(Session& s, Goal* goal) {
+  if (prepare_run(s)) return run_by_steps(s, goal);
   for (;;) {
     if (!start_running(s, goal)) {
       if (!report_fault(s) && (!goal || !goal->quiet)) finish_stop(s, place_text(s, read_pc(s.chip)));

@@ -60,7 +60,7 @@ struct Command {
 
 void help_command(Session& s, std::string_view);
 
-const std::array<Command, 36> commands = {{
+const std::array<Command, 42> commands = {{
     {"break", "b", false, [](Session& s, std::string_view a) { break_command(s, a, false); }},
     {"tbreak", "tb", false, [](Session& s, std::string_view a) { break_command(s, a, true); }},
     {"delete", "d", false, delete_command},
@@ -97,6 +97,12 @@ const std::array<Command, 36> commands = {{
     {"kill", "k", false, [](Session& s, std::string_view) { kill_command(s); }},
     {"detach", "", false, [](Session& s, std::string_view) { detach_command(s); }},
     {"shell", "", false, shell_command},
+    {"watch", "", false, [](Session& s, std::string_view a) { watch_command(s, a, 'w'); }},
+    {"rwatch", "", false, [](Session& s, std::string_view a) { watch_command(s, a, 'r'); }},
+    {"awatch", "", false, [](Session& s, std::string_view a) { watch_command(s, a, 'a'); }},
+    {"catch", "", false, catch_command},
+    {"history", "", false, history_command},
+    {"reverse-stepi", "rsi", false, [](Session& s, std::string_view) { reverse_stepi(s); }},
 }};
 
 void help_command(Session& s, std::string_view) {
@@ -104,6 +110,8 @@ void help_command(Session& s, std::string_view) {
            "Running:     start, run, continue (c), step (s) [N], next (n) [N], finish, until LOC, jump LOC,",
            "             reset, interrupt (or Ctrl+C while the program runs), kill, load",
            "Breakpoints: break (b) LOC, tbreak LOC, delete [N], clear LOC, info breakpoints",
+           "Watching:    watch|rwatch|awatch R3|%123|NAME [== V], catch interrupt [SOURCE],",
+           "             history [N] (info history), info cycles, reverse-stepi",
            "Stack:       backtrace (bt, where), frame (f) N, up, down, info frame",
            "Looking:     info registers (i r) [pc R6 ...], info all-registers, print (p)[/x/d/u/o/t/c] R3|RR4|",
            "             %123|:LABEL|NAME, p R3 = 5, set R3 = %10, x/N[x/d/u/o/t/c/s/i] [pm|data] LOC,",
@@ -289,6 +297,7 @@ std::string program_difference(Session& s) {
 void start(Session& s) {
   std::string rev = layer::hex2_text(s.chip.revision.high) + "." + layer::hex2_text(s.chip.revision.low);
   s.say("Connected: on-chip debugger revision " + rev + (s.chip.has_pc_breakpoint ? " (with a PC breakpoint)." : "."));
+  start_observing(s);
   bool record_left = false;
   if (!s.flash.record_path.empty()) read_file(s.flash.record_path, record_left);
   // Flash is written in debug mode only: a record left behind stops the chip.
@@ -333,6 +342,7 @@ bool leave(Session& s, bool keep_stopped) {
     return true;
   }
   if (s.chip.running && (!s.flash.planted.empty() || keep_stopped)) stop(s.chip);
+  end_observing(s);
   std::string failed = lift_all(s.chip, s.flash);
   if (!failed.empty()) {
     s.say("The breakpoints could not be taken out of flash: " + failed);

@@ -35,6 +35,33 @@ struct Goal {
   bool quiet = false;          // reaching it prints nothing (a step of `next`)
 };
 
+// A watchpoint ('w' write, 'r' read, 'a' access) or an interrupt
+// catchpoint ('i'; address: the vector, 0 for any); numbered with the
+// breakpoints (observe.cpp).
+struct Watchpoint {
+  int number = 0;
+  char kind = 'w';
+  uint16_t address = 0;       // register file address
+  std::string expression;     // as the user gave it
+  std::optional<uint8_t> value;  // == VALUE
+  uint8_t old = 0;            // the value at the last stop
+  int event = -1;             // the trace event it uses (-1: by stepping)
+  int hits = 0;
+};
+
+// What the session observes besides breakpoints: the watchpoints and
+// catchpoints, the trace of an emulator revision, and the clocks the
+// runtime counter measured.
+struct Observing {
+  std::vector<Watchpoint> points;
+  bool has_trace = false;           // revision ID bit 15
+  uint32_t clocks_since_stop = 0;   // clocks run since the last stop
+  uint32_t clocks_last = 0;         // between the last two stops
+  uint64_t clocks_total = 0;
+  bool saturated = false;           // the counter stood at FFFFh: at least that many
+  bool last_saturated = false;
+};
+
 struct Session {
   Chip chip;
   FlashEdits flash;
@@ -51,6 +78,7 @@ struct Session {
   bool program_checked = false;  // flash compared with the listing (at the first stop)
   bool terminal = false;      // commands come from a terminal (Ctrl+C shows)
   int frame = 0;              // the stack frame frame/up/down selected (0: the PC's)
+  Observing observing;
 };
 
 // Reads the listing and the names of its sources and object files. "" on
@@ -151,6 +179,30 @@ std::string full_command_name(std::string_view word);
 // (completion.cpp): command names first, info's subcommands after info,
 // else labels and register names. Sorted, each once.
 std::vector<std::string> completions(const Session& s, std::string_view line);
+// observe.cpp: watchpoints, catchpoints, history and clocks.
+void watch_command(Session& s, std::string_view args, char kind);
+void catch_command(Session& s, std::string_view args);
+void history_command(Session& s, std::string_view args);
+void info_cycles(Session& s);
+void reverse_stepi(Session& s);
+void start_observing(Session& s);
+// The runtime counter after a step or a run (read before any frame that
+// overwrites it), and the end of a run at a stop the user sees.
+void count_clocks(Session& s);
+void note_stop(Session& s);
+// Before the CPU runs: the events' matches cleared. True when the run must
+// go by steps (a watchpoint or catchpoint the chip cannot keep itself).
+bool prepare_run(Session& s);
+// The lines of a stop an event or a software watch caused; empty if none.
+std::vector<std::string> observed_stop(Session& s, uint16_t pc);
+// After one step of a run by steps from `from` (SP was sp_before): the
+// lines of the stop a software watchpoint or catchpoint makes; empty if none.
+std::vector<std::string> stepped_observation(Session& s, uint16_t from, uint16_t sp_before, uint16_t pc);
+bool is_watchpoint(const Session& s, int number);
+void delete_watchpoints(Session& s, const std::vector<int>& numbers);
+void list_watchpoints(Session& s);
+// At the way out: the events off, tracing off (the program runs on unwatched).
+void end_observing(Session& s);
 // A register of the part by name; a port's sub-register through PxADDR.
 std::optional<uint8_t> read_named(Session& s, const NamedRegister& r);
 void write_named(Session& s, const NamedRegister& r, uint8_t value);

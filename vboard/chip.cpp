@@ -64,6 +64,8 @@ ez8::StepEvent run_cpu(Chip& chip, uint64_t stop_at) {
     stop_at = chip.cpu.cycles + 1;
   }
   chip.leaving_debug = false;
+  if (trace_watching(chip.trace)) return trace_run(chip.trace, chip.cpu, stop_at).event;
+  if (chip.cpu.on_instruction) attach_trace(chip.trace, chip.cpu);  // an event ended the watch
   return ez8::run(chip.cpu, stop_at).event;
 }
 
@@ -112,6 +114,7 @@ void connect(Chip& chip) {
     chip.periph->notice = &chip.notice;
     chip.periph->p.clock = &cpu.cycles;
   }
+  attach_trace(chip.trace, cpu);
 }
 
 }  // namespace
@@ -129,6 +132,7 @@ Chip& Chip::operator=(Chip&& other) noexcept {
 Chip make_chip(const ChipOptions& options) {
   Chip chip;
   chip.options = options;
+  chip.trace = make_trace(is_emulator(options));
   chip.flash.fill(0xFF);
   chip.info.fill(0xFF);
   // The name is padded with blanks (vboard/periph/CHOICES.md, "Information area").
@@ -241,7 +245,10 @@ uint8_t debug_status(const Chip& chip) {
 
 void debug_step(Chip& chip) {
   uint64_t start = chip.cpu.cycles;
-  after_debug_instruction(chip, start, ez8::step(chip.cpu).event);
+  bool traced = trace_watching(chip.trace);
+  ez8::StepEvent event = traced ? trace_step(chip.trace, chip.cpu).event : ez8::step(chip.cpu).event;
+  chip.trace.stop_requested = false;  // already stopped
+  after_debug_instruction(chip, start, event);
 }
 
 void debug_stuff(Chip& chip, uint8_t opcode) {

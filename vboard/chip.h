@@ -61,6 +61,7 @@
 #include "vboard/cpu/cpu.h"
 #include "vboard/flash_controller.h"
 #include "vboard/periph/wiring.h"
+#include "vboard/trace.h"
 
 namespace vboard {
 
@@ -90,7 +91,7 @@ struct TimedRequest {
 struct DebugWire {
   bool synced = false;                      // autobaud byte seen
   uint8_t command = 0;
-  std::array<uint8_t, 5> header{};
+  std::array<uint8_t, 16> header{};
   int header_have = -1;                     // -1: between frames
   uint32_t data_left = 0;                   // data bytes still to come
   uint32_t address = 0;                     // next data address
@@ -120,6 +121,7 @@ struct ChipParts {
   uint64_t run_started = 0;                 // chip time the CPU last started
   std::string to_host;                      // bytes the chip sends unasked
   TimedRequest timed_request;
+  Trace trace;                              // an emulator revision's (trace.h)
   std::string notice;                       // for the board's status line; clear it
 };
 

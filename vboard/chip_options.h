@@ -33,6 +33,9 @@ struct ChipOptions {
 
 inline uint16_t revision(const ChipOptions& o) { return uint16_t(o.revision[0] << 8 | o.revision[1]); }
 // The write-counter command and the PC breakpoint came with revision 01.20.
+// An emulator revision (bit 15 set: 8100h, 8110h, 8120h) has a trace; the
+// maker's tools give it the PC breakpoint whatever the rest says, so it has.
 inline bool has_pc_breakpoint(const ChipOptions& o) { return revision(o) >= 0x0120; }
+inline bool is_emulator(const ChipOptions& o) { return revision(o) & 0x8000; }
 
 }  // namespace vboard

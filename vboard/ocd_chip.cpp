@@ -31,6 +31,9 @@ int header_length(const Chip& chip) {
       return 3;
     case 0x0A: case 0x0B: case 0x0C: case 0x0D:
       return 4;
+    case 0x40:
+      if (!is_emulator(chip.options)) return -1;
+      return trace_command_length({chip.debug_wire.header.data(), size_t(chip.debug_wire.header_have)});
     case 0x12: {
       int length = ez8::instruction_length({chip.debug_wire.header.data(), size_t(chip.debug_wire.header_have)});
       return length > 0 ? std::min(length, int(chip.debug_wire.header.size())) : chip.debug_wire.header_have + 1;
@@ -45,7 +48,7 @@ bool revision_has(const Chip& chip, uint8_t command) {
 }
 
 bool acts_outside_debug(uint8_t command) {
-  return command == 0x00 || command == 0x02 || command == 0x04 || command == 0x05;
+  return command == 0x00 || command == 0x02 || command == 0x04 || command == 0x05 || command == 0x40;
 }
 
 uint16_t register_address(const Chip& chip) {
@@ -117,6 +120,7 @@ std::string header_done(Chip& chip) {
     case 0x12: debug_execute(chip, {chip.debug_wire.header.data(), size_t(chip.debug_wire.header_have)}); return {};
     case 0xF3:
       return chip.debug_wire.header[0] == memory_size_query ? one_byte(memory_size_64k) : std::string();
+    case 0x40: return trace_command(chip.trace, chip.cpu, {chip.debug_wire.header.data(), size_t(chip.debug_wire.header_have)});
     default: return {};
   }
 }

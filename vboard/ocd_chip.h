@@ -23,6 +23,8 @@
 //   reads FFh)                       0E crc           -> 2 bytes, high first
 //   10 step          11 stuff op      12 instruction (1-5 bytes, its length
 //   from its first bytes)            F3 84           -> 1 byte: 07h
+//   40 sub ... the trace (emulator revisions, bit 15 set, only; acts in and
+//   out of debug mode): trace.h
 // F3h is reserved in the product specification, yet the chips answer F3h 84h
 // with their program memory size in bits 2-0 (7: 64 KB), and the maker's
 // debugger tools ask it before they read memory.

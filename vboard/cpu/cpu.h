@@ -108,6 +108,25 @@ struct Cpu {
   int atomic_hold = 0;               // instructions ATM still shields from interrupts
   bool interrupt_ready = false;      // an enabled request is pending (derived state)
   int prefetched = 0;                // cycles the fetch unit ran ahead of this instruction
+  // The register accesses of the instruction under way, kept while an
+  // emulator's trace listens (listen_accesses): io_floor (and read_floor
+  // for reads) is then 0 so that plain registers take the slow path too.
+  // Off: both F00h, and the fast path is the same compare it always was.
+  uint16_t io_floor = 0xF00;
+  uint16_t read_floor = 0xF00;
+  struct Access {
+    uint16_t address;
+    uint8_t value;
+    bool write;
+  };
+  std::array<Access, 16> accesses{};  // bounded: a debugger frame of 256 reads only fills it
+  int access_count = 0;
+  void* access_context = nullptr;    // given back to on_instruction
+  // Told after every instruction (its address, the chip time it began) and
+  // interrupt entry (the vector's address) by step() and run_observed();
+  // run() never looks.
+  void (*on_instruction)(void* context, uint16_t pc, uint64_t began, bool interrupt) = nullptr;
+  uint16_t entered_vector = 0;       // the vector of the last trap or interrupt entry
 };
 
 // Registers to their reset values, PC from the vector at 0002h, state running.
@@ -133,6 +152,8 @@ void skip_breakpoint(Cpu& cpu);  // BRK as a NOP (breakpoints off)
 // the cycles run and that event (none when time ran out).
 StepResult run(Cpu& cpu, uint64_t until);
 void end_run(Cpu& cpu);  // from an io write: run() returns after this instruction
+// run() telling cpu.on_instruction after each instruction (an emulator's trace).
+StepResult run_observed(Cpu& cpu, uint64_t until);
 
 // Runs bytes that are not in program memory (the debugger's stuff and
 // execute commands) as the instruction at PC. PC moves only when the
@@ -158,5 +179,9 @@ void write_register(Cpu& cpu, uint16_t address, uint8_t value);
 // The register as a read would see it, changing nothing (the console's
 // view); the debugger's register frames read for real, as on the chip.
 uint8_t peek_register(const Cpu& cpu, uint16_t address);
+// Starts (on) or ends keeping every write, and the reads too when asked, in
+// cpu.accesses, and telling on_instruction (null: none) with `context`.
+void listen_accesses(Cpu& cpu, bool on, bool reads, void (*on_instruction)(void*, uint16_t, uint64_t, bool),
+                     void* context);
 
 }  // namespace vboard::ez8

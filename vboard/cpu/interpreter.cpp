@@ -80,7 +80,9 @@ inline const uint8_t* fetch(const Cpu& cpu, std::array<uint8_t, longest>& spill)
 // computed goto): no call per instruction, and one indirect jump per row,
 // which the host predicts from the row it leaves. The time is kept in a
 // local and stored once per instruction, where a peripheral reads it.
-// Needs cpu.program.
+// Needs cpu.program. The observed variant (an emulator's trace) tells
+// cpu.on_instruction after every instruction; the plain one is unchanged.
+template <bool observed>
 [[gnu::flatten]] StepEvent run_plain(Cpu& cpu) {
   static const void* const rows[256] = {
       &&row_0x00, &&row_0x01, &&row_0x02, &&row_0x03, &&row_0x04, &&row_0x05, &&row_0x06, &&row_0x07, &&row_0x08, &&row_0x09, &&row_0x0A, &&row_0x0B, &&row_0x0C, &&row_0x0D, &&row_0x0E, &&row_0x0F,
@@ -105,6 +107,7 @@ inline const uint8_t* fetch(const Cpu& cpu, std::array<uint8_t, longest>& spill)
   uint64_t cycles = cpu.cycles;
   const uint8_t* code;
   StepResult r;
+  [[maybe_unused]] uint16_t at;
 
 #define VBOARD_FETCH()                                                       \
   code = program + cpu.pc;                                                  \
@@ -114,7 +117,11 @@ inline const uint8_t* fetch(const Cpu& cpu, std::array<uint8_t, longest>& spill)
   }                                                                         \
   goto* rows[code[0]];
 #define VBOARD_ROW(n)                                                               \
-  row_##n : r = perform_row<0, (n)>(cpu, code);                                     \
+  row_##n : at = cpu.pc;                                                            \
+  r = perform_row<0, (n)>(cpu, code);                                               \
+  if constexpr (observed) {                                                         \
+    if (r.cycles) cpu.on_instruction(cpu.access_context, at, cycles, false);        \
+  }                                                                                 \
   cycles += uint64_t(r.cycles);                                                     \
   cpu.cycles = cycles;                                                              \
   if (r.event != StepEvent::none) return r.event;                                   \
@@ -145,9 +152,12 @@ inline const uint8_t* fetch(const Cpu& cpu, std::array<uint8_t, longest>& spill)
 
 inline StepResult step_once(Cpu& cpu) {
   if (cpu.state == RunState::stopped) return {0, StepEvent::stop};
+  const uint16_t at = cpu.pc;
+  const uint64_t began = cpu.cycles;
   if (cpu.interrupt_ready) {
     int c = take_interrupt(cpu);
     if (c > 0) {
+      if (cpu.on_instruction) cpu.on_instruction(cpu.access_context, cpu.entered_vector, began, true);
       cpu.cycles += uint64_t(c);
       return {c, StepEvent::none};
     }
@@ -157,6 +167,7 @@ inline StepResult step_once(Cpu& cpu) {
   std::array<uint8_t, longest> spill;
   const uint8_t* code = fetch(cpu, spill);
   StepResult r = first_handlers[code[0]](cpu, code);
+  if (cpu.on_instruction && r.cycles) cpu.on_instruction(cpu.access_context, at, began, false);
   cpu.cycles += uint64_t(r.cycles);
   return r;
 }
@@ -187,7 +198,8 @@ bool plain(const Cpu& cpu) {
 // end that happens inside an instruction and shows in the state the loop
 // tests (a request raised by a register write, ATM) or comes back as the
 // step's event (HALT, STOP, a trap), so the loop does not re-check the rest.
-StepResult run(Cpu& cpu, uint64_t until) {
+template <bool observed>
+StepResult run_with(Cpu& cpu, uint64_t until) {
   constexpr uint64_t slice_limit = uint64_t(1) << 30;  // keeps the total an int
   cpu.run_until = std::min(until, cpu.cycles + slice_limit);
   const uint64_t start = cpu.cycles;
@@ -199,10 +211,13 @@ StepResult run(Cpu& cpu, uint64_t until) {
       if (r.event != StepEvent::none) return {spent(), r.event};
       continue;
     }
-    if (StepEvent event = detail::run_plain(cpu); event != StepEvent::none) return {spent(), event};
+    if (StepEvent event = detail::run_plain<observed>(cpu); event != StepEvent::none) return {spent(), event};
   }
   return {spent(), StepEvent::none};
 }
+
+StepResult run(Cpu& cpu, uint64_t until) { return run_with<false>(cpu, until); }
+StepResult run_observed(Cpu& cpu, uint64_t until) { return run_with<true>(cpu, until); }
 
 void end_run(Cpu& cpu) { cpu.run_until = 0; }
 

@@ -72,6 +72,7 @@ void update_interrupts(Cpu& cpu) {
 }
 
 void enter_vector(Cpu& cpu, uint16_t vector) {
+  cpu.entered_vector = vector;
   push_word(cpu, cpu.pc);
   push(cpu, cpu.regs[reg_flags]);
   cpu.regs[reg_irqctl] &= uint8_t(~irqctl_irqe);

@@ -40,8 +40,13 @@ inline constexpr std::array<uint16_t, 256> working_base = [] {
 // Plain registers (RAM, the interrupt controller, FLAGS to SPL, whatever
 // nothing models) are read straight from cpu.regs; the others with one
 // call through the I/O table.
+uint8_t listened_read(Cpu& cpu, uint16_t a);  // registers.cpp
+[[gnu::always_inline]] inline void note_access(Cpu& cpu, uint16_t a, uint8_t v, bool write) {
+  if (cpu.access_count < int(cpu.accesses.size())) cpu.accesses[size_t(cpu.access_count++)] = {a, v, write};
+}
 [[gnu::always_inline]] inline uint8_t read(Cpu& cpu, uint16_t a) {
-  if (a >= 0xF00) {
+  if (a >= cpu.read_floor) {
+    if (cpu.read_floor == 0) [[unlikely]] return listened_read(cpu, a);
     if (uint8_t e = cpu.io.entry[a & 0xFF]) {
       const IoRange& r = cpu.io.ranges[e - 1];
       return r.read(r.context, a);
@@ -50,8 +55,11 @@ inline constexpr std::array<uint16_t, 256> working_base = [] {
   return cpu.regs[a];
 }
 [[gnu::always_inline]] inline void write(Cpu& cpu, uint16_t a, uint8_t v) {
-  if (a < 0xF00) {
+  if (a < cpu.io_floor) {
     cpu.regs[a] = v;
+  } else if (a < 0xF00) {  // listened
+    cpu.regs[a] = v;
+    note_access(cpu, a, v, true);
   } else {
     write_register(cpu, a, v);
   }

@@ -28,6 +28,7 @@ uint8_t peek_register(const Cpu& cpu, uint16_t address) {
 
 void write_register(Cpu& cpu, uint16_t address, uint8_t value) {
   uint16_t a = address & 0xFFF;
+  if (cpu.io_floor == 0) [[unlikely]] detail::note_access(cpu, a, value, true);
   if (a < 0xF00 || cpu_register(a)) {
     cpu.regs[a] = value;
   } else if (interrupt_register(a)) {
@@ -41,6 +42,30 @@ void write_register(Cpu& cpu, uint16_t address, uint8_t value) {
   } else {
     cpu.regs[a] = value;
   }
+}
+
+namespace detail {
+
+// The read of a listened register: the value as the fast path gives it,
+// then told to the listener.
+uint8_t listened_read(Cpu& cpu, uint16_t a) {
+  uint8_t v = cpu.regs[a];
+  if (a >= 0xF00) {
+    if (const IoRange* r = route(cpu, a)) v = r->read(r->context, a);
+  }
+  note_access(cpu, a, v, false);
+  return v;
+}
+
+}  // namespace detail
+
+void listen_accesses(Cpu& cpu, bool on, bool reads, void (*on_instruction)(void*, uint16_t, uint64_t, bool),
+                     void* context) {
+  cpu.io_floor = on ? 0 : 0xF00;
+  cpu.read_floor = on && reads ? 0 : 0xF00;
+  cpu.access_count = 0;
+  cpu.on_instruction = on_instruction;
+  cpu.access_context = context;
 }
 
 namespace {
