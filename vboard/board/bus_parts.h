@@ -1,0 +1,48 @@
+// The board's parts on the chip's buses: their lines in the board file, the
+// models at work on a run, and what a scenario checks of them.
+//
+//   eeprom24 NAME ADDRESS SIZE [file F]     an I2C EEPROM (eeprom24.cpp)
+//
+// A part's line is read by its kind's reader (bus_lines.h); attach_board
+// puts the models on the chip's buses, save_board writes what they keep in
+// files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vboard/board/board_file.h"
+#include "vboard/board/bus_lines.h"
+#include "vboard/board/steps.h"
+#include "vboard/board/words.h"
+#include "vboard/periph/i2c.h"
+
+namespace vboard::board {
+
+struct Board;
+struct Stage;
+
+// A model of a part on a bus, by its name in the board file.
+class BusPart {
+ public:
+  explicit BusPart(std::string name) : name_(std::move(name)) {}
+  virtual ~BusPart() = default;
+  const std::string& name() const { return name_; }
+  virtual periph::I2cPart* on_i2c() { return nullptr; }
+  // Writes its file at the end of a run; "" or the reason.
+  virtual std::string save() { return ""; }
+
+ private:
+  std::string name_;
+};
+
+std::unique_ptr<BusPart> make_eeprom24(const Part& part, uint64_t clock_hz);
+
+// The rows of `expect eeprom` (expectations.cpp lists them).
+std::string read_expect_eeprom(const std::vector<Word>& w, const BoardFile& board, Step& step);
+std::string eeprom_found(const Step& step, Stage& stage);
+std::string eeprom_wanted(const Step& step);
+
+}  // namespace vboard::board
