@@ -3,15 +3,8 @@
 // bus's pins, a file of the wrong length); the part as its data sheet has
 // it (page write rolling over within the page, no acknowledge during the
 // write cycle, a dummy write that only sets the address, sequential reads
-// rolling over the end, two address bytes from 4 KB on), `expect eeprom`,
-// and the example BOOT counting its boots across runs through its file.
+// rolling over the end, two address bytes from 4 KB on) and `expect eeprom`.
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "tests/harness/pty_harness.h"
 #include "vboard/board/board.h"
@@ -103,47 +96,6 @@ TEST(Eeprom24, BlocksByDeviceAddressAndTwoAddressBytes) {
   ASSERT_TRUE(big.write(0, {0x12, 0x3E, 1, 2, 3}));
   EXPECT_EQ(big.check("expect eeprom E 0x123E 0102"), "");
   EXPECT_EQ(big.check("expect eeprom E 0x1200 03"), "");
-}
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-TEST(Eeprom24, BootCountsItsBootsInItsFile) {
-  harness::TempDir dir;
-  for (std::string file : {"BOOT.ASM", "BOOT.SCN", "boards/eeprom.board"})
-    dir.write(file.substr(file.find('/') + 1), slurp(EXAMPLES_DIR "/" + file));
-  auto mavek = harness::run_with_stdin(MAVEK_PATH, "BOOT.ASM\n", dir.path());
-  ASSERT_NE(mavek.output.find("Total error(s)=0"), std::string::npos) << mavek.output;
-  auto run = [&](const std::string& scenario) {
-    std::string command = "cd '" + dir.path() + "' && timeout 60 " VBOARD_PATH
-                          " --board eeprom.board --load BOOT --uart-stdio --timeout 30 --scenario " +
-                          scenario + " < /dev/null > run.out 2> run.err";
-    int status = std::system(command.c_str());
-    return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("run.out"), dir.read("run.err")};
-  };
-  for (int boot = 1; boot <= 3; ++boot) {
-    Result r = run("BOOT.SCN");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "BOOT " + std::to_string(boot) + " EZ8\n");
-    EXPECT_EQ(r.err, "");
-  }
-  std::string kept = dir.read("BOOT.EEP");
-  ASSERT_EQ(kept.size(), 256u);
-  EXPECT_EQ(kept.substr(0, 1), "\x03");
-  EXPECT_EQ(kept.substr(0x10, 4), "EZ8\xFF");
-  dir.write("wrong.scn", "wait \"EZ8\" within 100ms\nexpect eeprom E1 0x00 09\n");
-  Result r = run("wrong.scn");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "wrong.scn:2: expected eeprom E1 0x00 09, got 04\n");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ constexpr PartKindRow kinds[] = {
     {"pot", PartKind::pot, true, true, "volts keys"},
     {"voltage", PartKind::voltage, true, true, ""},  // its volts follow the pin
     {"eeprom24", PartKind::eeprom24, false, false, "file"},  // on the I2C bus
+    {"rtc", PartKind::rtc, false, false, "start"},
 };
 
 // An option's effect on the part; value is the word after it ("" for a
@@ -87,14 +88,15 @@ std::string read_bus_part(const std::vector<Word>& w, Part& part) {
   const periph::AlternateFunction& sda = periph::alternate_function("i2c", "SDA");
   part.port = sda.port;
   part.bit = sda.bit;
-  return read_eeprom24(w, part);
+  return part.kind == PartKind::rtc ? read_rtc(w, part) : read_eeprom24(w, part);
 }
 
 // One line's part; "" or the reason.
 std::string read_part(const std::vector<Word>& w, Part& part) {
   const PartKindRow* kind = find_kind(w[0].text);
-  if (!kind) return "unknown part '" + w[0].text + "' (led, button, switch, pot, voltage, eeprom24)";
-  if (w.size() < 3) return std::string(kind->word) + " needs a NAME and a PIN";
+  if (!kind) return "unknown part '" + w[0].text + "' (led, button, switch, pot, voltage, eeprom24, rtc)";
+  bool on_bus = kind->kind == PartKind::eeprom24 || kind->kind == PartKind::rtc;
+  if (w.size() < 3) return std::string(kind->word) + (on_bus ? " needs a NAME and an ADDRESS" : " needs a NAME and a PIN");
   part.kind = kind->kind;
   part.name = w[1].text;
   if (!valid_name(part.name)) return "'" + part.name + "' is not a part name (letters, digits, _ and -, at most 16)";

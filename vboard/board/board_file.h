@@ -7,6 +7,7 @@
 //   pot      NAME PIN [volts V] [keys KK]           first key lowers, second raises
 //   voltage  NAME PIN V                             a fixed voltage
 //   eeprom24 NAME ADDRESS SIZE [file F]             an I2C EEPROM (bus_parts.h)
+//   rtc      NAME ADDRESS [start YYYY-MM-DD HH:MM:SS]  an I2C clock
 //
 // A button or switch is active-low unless told: pressed (on), it pulls its
 // pin to 0; released, the pin floats (the port's pull-up). Active-high,
@@ -25,7 +26,7 @@
 
 namespace vboard::board {
 
-enum class PartKind { led, button, toggle_switch, pot, voltage, eeprom24 };
+enum class PartKind { led, button, toggle_switch, pot, voltage, eeprom24, rtc };
 
 struct Part {
   PartKind kind = PartKind::led;

@@ -2,6 +2,7 @@
 // models at work on a run, and what a scenario checks of them.
 //
 //   eeprom24 NAME ADDRESS SIZE [file F]     an I2C EEPROM (eeprom24.cpp)
+//   rtc NAME ADDRESS [start YYYY-MM-DD HH:MM:SS]  an I2C clock (rtc.cpp)
 //
 // A part's line is read by its kind's reader (bus_lines.h); attach_board
 // puts the models on the chip's buses, save_board writes what they keep in
@@ -39,6 +40,7 @@ class BusPart {
 };
 
 std::unique_ptr<BusPart> make_eeprom24(const Part& part, uint64_t clock_hz);
+std::unique_ptr<BusPart> make_rtc(const Part& part, uint64_t clock_hz);
 
 // The rows of `expect eeprom` (expectations.cpp lists them).
 std::string read_expect_eeprom(const std::vector<Word>& w, const BoardFile& board, Step& step);

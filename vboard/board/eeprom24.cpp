@@ -156,7 +156,7 @@ std::string hex_text(const uint8_t* bytes, size_t count) {
 
 }  // namespace
 
-bool on_i2c_bus(const Part& part) { return part.kind == PartKind::eeprom24; }
+bool on_i2c_bus(const Part& part) { return part.kind == PartKind::eeprom24 || part.kind == PartKind::rtc; }
 
 int i2c_address_count(const Part& part) {
   return part.kind == PartKind::eeprom24 && part.size > 256 && part.size <= 2048 ? part.size / 256 : 1;
