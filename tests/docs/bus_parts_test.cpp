@@ -1,4 +1,4 @@
-// The README's "Parts on the I2C bus", taken from the README itself: the
+// The README's "Parts on the buses", taken from the README itself: the
 // examples' commands, run in a folder with the examples, print what is
 // shown (the boot count goes on across runs through the EEPROM's file).
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* section = "### Parts on the I2C bus: an EEPROM and a clock";
+const char* section = "### Parts on the buses: an EEPROM, a clock and an LCD";
 
 // The indented block after the first line of the section holding `after`.
 std::vector<std::string> block(const std::string& after) {
@@ -42,10 +42,10 @@ std::string folder_of(const std::string& program) { return program.substr(0, pro
 
 TEST(BusPartsSection, TheCommandsPrintWhatTheReadmeShows) {
   harness::TempDir dir;
-  for (std::string name : {"BOOT.ASM", "BOOT.SCN", "CLOCK.ASM", "CLOCK.SCN"})
+  for (std::string name : {"BOOT.ASM", "BOOT.SCN", "CLOCK.ASM", "CLOCK.SCN", "HELLO.ASM", "HELLO.SCN"})
     dir.write(name, slurp(std::string(EXAMPLES_DIR) + "/" + name));
   std::string script = "mkdir boards\n", shown;
-  for (std::string board : {"eeprom.board", "clock.board"})
+  for (std::string board : {"eeprom.board", "clock.board", "lcd.board"})
     dir.write(board, slurp(std::string(EXAMPLES_DIR) + "/boards/" + board)), script += "mv " + board + " boards/\n";
   for (const std::string& line : block("In a folder")) {
     if (line.substr(0, 2) == "$ ") script += line.substr(2) + "\n";

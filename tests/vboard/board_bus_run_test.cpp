@@ -1,7 +1,7 @@
 // The examples on the I2C bus run from their scenarios, through the vboard
 // program as a CI job runs them: BOOT counts its boots across runs in its
 // EEPROM's file (and a failed `expect eeprom` is status 1 with its line),
-// CLOCK prints the time its clock counts.
+// CLOCK prints the time its clock counts, HELLO writes on its LCD.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -64,6 +64,17 @@ TEST(BusExamples, BootCountsItsBootsInItsEepromsFile) {
   Result r = run("wrong.scn");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "wrong.scn:2: expected eeprom E1 0x00 09, got 04\n");
+}
+
+TEST(BusExamples, HelloWritesOnTheLcdReadingItsBusyFlag) {
+  Example hello("HELLO", "lcd.board");
+  Result r = hello.run("HELLO.SCN");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  hello.dir.write("wrong.scn", "at 300ms\nexpect lcd D1 \"HELLO|EZ8 41\"\n");
+  r = hello.run("wrong.scn");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "wrong.scn:2: expected lcd D1 \"HELLO|EZ8 41\", got \"HELLO|EZ8 42\"\n");
 }
 
 TEST(BusExamples, ClockPrintsTheTimeAsItTurnsTheYear) {

@@ -20,6 +20,7 @@ constexpr PartKindRow kinds[] = {
     {"voltage", PartKind::voltage, true, true, ""},  // its volts follow the pin
     {"eeprom24", PartKind::eeprom24, false, false, "file"},  // on the I2C bus
     {"rtc", PartKind::rtc, false, false, "start"},
+    {"lcd", PartKind::lcd, false, false, ""},  // on several pins
 };
 
 // An option's effect on the part; value is the word after it ("" for a
@@ -94,13 +95,15 @@ std::string read_bus_part(const std::vector<Word>& w, Part& part) {
 // One line's part; "" or the reason.
 std::string read_part(const std::vector<Word>& w, Part& part) {
   const PartKindRow* kind = find_kind(w[0].text);
-  if (!kind) return "unknown part '" + w[0].text + "' (led, button, switch, pot, voltage, eeprom24, rtc)";
+  if (!kind) return "unknown part '" + w[0].text + "' (led, button, switch, pot, voltage, eeprom24, rtc, lcd)";
   bool on_bus = kind->kind == PartKind::eeprom24 || kind->kind == PartKind::rtc;
+  if (w.size() < 3 && kind->kind == PartKind::lcd) return "lcd needs a NAME and its pins (RS=PIN E=PIN D4=PIN ...)";
   if (w.size() < 3) return std::string(kind->word) + (on_bus ? " needs a NAME and an ADDRESS" : " needs a NAME and a PIN");
   part.kind = kind->kind;
   part.name = w[1].text;
   if (!valid_name(part.name)) return "'" + part.name + "' is not a part name (letters, digits, _ and -, at most 16)";
   if (on_i2c_bus(part)) return read_bus_part(w, part);
+  if (kind->kind == PartKind::lcd) return read_lcd(w, part);
   if (!read_pin(w[2].text, part.port, part.bit)) return "the chip has no pin '" + w[2].text + "' (PA0 ... PH3)";
   if (kind->analog && periph::analog_input_at(part.port, part.bit) < 0)
     return pin_name(part.port, part.bit) + " has no analog input (ANA0-ANA11 are PB0-PB7, PH0-PH3)";
@@ -151,6 +154,32 @@ std::string check_bus(const Part& part, const Part& other) {
   return "";
 }
 
+// The pins a part takes: its one pin, a multi-pin part's, the bus's.
+std::vector<int> pins_of(const Part& p) {
+  std::vector<int> pins;
+  if (on_i2c_bus(p)) {
+    for (const char* line : {"SCL", "SDA"}) {
+      const periph::AlternateFunction& f = periph::alternate_function("i2c", line);
+      pins.push_back(f.port * 8 + f.bit);
+    }
+  } else if (!p.pins.empty()) {
+    for (int pin : p.pins)
+      if (pin >= 0) pins.push_back(pin);
+  } else {
+    pins.push_back(p.port * 8 + p.bit);
+  }
+  return pins;
+}
+
+// A part on several pins shares none of them.
+std::string check_pins(const Part& part, const Part& other) {
+  if (part.pins.empty() && other.pins.empty()) return "";
+  for (int a : pins_of(part))
+    for (int b : pins_of(other))
+      if (a == b) return pin_name(a / 8, a % 8) + " is already " + other.name + "'s (line " + std::to_string(other.line) + ")";
+  return "";
+}
+
 // What the parts may not share: a name, a driven pin, a key, the bus.
 std::string check_against(const BoardFile& board, const Part& part) {
   const PartKindRow& row = kind_row(part.kind);
@@ -167,6 +196,7 @@ std::string check_against(const BoardFile& board, const Part& part) {
       if (other.keys.find(k) != other.keys.npos)
         return std::string("key ") + k + " is already " + other.name + "'s (line " + std::to_string(other.line) + ")";
     if (std::string reason = check_bus(part, other); !reason.empty()) return reason;
+    if (std::string reason = check_pins(part, other); !reason.empty()) return reason;
   }
   return "";
 }

@@ -8,6 +8,7 @@
 //   voltage  NAME PIN V                             a fixed voltage
 //   eeprom24 NAME ADDRESS SIZE [file F]             an I2C EEPROM (bus_parts.h)
 //   rtc      NAME ADDRESS [start YYYY-MM-DD HH:MM:SS]  an I2C clock
+//   lcd      NAME RS=PIN [RW=PIN] E=PIN D4=PIN ... D7=PIN [D0..D3=PIN] [16x2|20x4]
 //
 // A button or switch is active-low unless told: pressed (on), it pulls its
 // pin to 0; released, the pin floats (the port's pull-up). Active-high,
@@ -26,7 +27,7 @@
 
 namespace vboard::board {
 
-enum class PartKind { led, button, toggle_switch, pot, voltage, eeprom24, rtc };
+enum class PartKind { led, button, toggle_switch, pot, voltage, eeprom24, rtc, lcd };
 
 struct Part {
   PartKind kind = PartKind::led;
@@ -41,6 +42,7 @@ struct Part {
   int size = 0;             // an EEPROM's bytes
   std::string file;         // where an EEPROM keeps its contents
   std::vector<uint8_t> contents;  // ... as read
+  std::vector<int> pins;    // a part on several pins: port x 8 + bit, -1 unwired
 };
 
 struct PartKindRow {

@@ -20,5 +20,6 @@ int i2c_address_count(const Part& part);
 // The readers of the lines: w are the line's words; "" or the reason.
 std::string read_eeprom24(const std::vector<Word>& w, Part& part);
 std::string read_rtc(const std::vector<Word>& w, Part& part);
+std::string read_lcd(const std::vector<Word>& w, Part& part);
 
 }  // namespace vboard::board

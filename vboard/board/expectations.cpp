@@ -49,6 +49,7 @@ constexpr ExpectRow rows[] = {
     {"led", read_led, led_found, led_wanted},
     {"uart", read_uart, uart_found, uart_wanted},
     {"eeprom", read_expect_eeprom, eeprom_found, eeprom_wanted},
+    {"lcd", read_expect_lcd, lcd_found, lcd_wanted},
 };
 
 }  // namespace
