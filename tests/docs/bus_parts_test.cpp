@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* section = "### Parts on the buses: an EEPROM, a clock and an LCD";
+const char* section = "### Parts on the buses: an EEPROM, a clock, an LCD and digits";
 
 // The indented block after the first line of the section holding `after`.
 std::vector<std::string> block(const std::string& after) {
@@ -42,10 +42,10 @@ std::string folder_of(const std::string& program) { return program.substr(0, pro
 
 TEST(BusPartsSection, TheCommandsPrintWhatTheReadmeShows) {
   harness::TempDir dir;
-  for (std::string name : {"BOOT.ASM", "BOOT.SCN", "CLOCK.ASM", "CLOCK.SCN", "HELLO.ASM", "HELLO.SCN"})
+  for (std::string name : {"BOOT.ASM", "BOOT.SCN", "CLOCK.ASM", "CLOCK.SCN", "HELLO.ASM", "HELLO.SCN", "SEVEN.ASM", "SEVEN.SCN"})
     dir.write(name, slurp(std::string(EXAMPLES_DIR) + "/" + name));
   std::string script = "mkdir boards\n", shown;
-  for (std::string board : {"eeprom.board", "clock.board", "lcd.board"})
+  for (std::string board : {"eeprom.board", "clock.board", "lcd.board", "seven.board"})
     dir.write(board, slurp(std::string(EXAMPLES_DIR) + "/boards/" + board)), script += "mv " + board + " boards/\n";
   for (const std::string& line : block("In a folder")) {
     if (line.substr(0, 2) == "$ ") script += line.substr(2) + "\n";

@@ -1,7 +1,8 @@
 // The examples on the I2C bus run from their scenarios, through the vboard
 // program as a CI job runs them: BOOT counts its boots across runs in its
 // EEPROM's file (and a failed `expect eeprom` is status 1 with its line),
-// CLOCK prints the time its clock counts, HELLO writes on its LCD.
+// CLOCK prints the time its clock counts, HELLO writes on its LCD, SEVEN
+// counts on its digits.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -75,6 +76,13 @@ TEST(BusExamples, HelloWritesOnTheLcdReadingItsBusyFlag) {
   r = hello.run("wrong.scn");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "wrong.scn:2: expected lcd D1 \"HELLO|EZ8 41\", got \"HELLO|EZ8 42\"\n");
+}
+
+TEST(BusExamples, SevenCountsOnMultiplexedDigits) {
+  Example seven("SEVEN", "seven.board");
+  Result r = seven.run("SEVEN.SCN");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(BusExamples, ClockPrintsTheTimeAsItTurnsTheYear) {

@@ -46,6 +46,7 @@ static void attach_bus_parts(Board& board, Chip& chip) {
     if (part.kind == PartKind::eeprom24) board.bus.push_back(make_eeprom24(part, p.clock_hz));
     else if (part.kind == PartKind::rtc) board.bus.push_back(make_rtc(part, p.clock_hz));
     else if (part.kind == PartKind::lcd) board.bus.push_back(make_lcd(part, chip));
+    else if (part.kind == PartKind::sevenseg) board.bus.push_back(make_sevenseg(part, chip));
     else continue;
     if (periph::I2cPart* device = board.bus.back()->on_i2c()) p.i2c.parts.push_back(device);
   }
@@ -128,7 +129,8 @@ std::string board_status(const Board& board, const Chip& chip) {
       case PartKind::voltage: add(rest, part.name + ' ' + volts_text(part.volts) + ' '); break;
       case PartKind::eeprom24:
       case PartKind::rtc:
-      case PartKind::lcd: break;
+      case PartKind::lcd:
+      case PartKind::sevenseg: break;
     }
   }
   std::string text = lit.empty() ? "" : lit + " lit  ";

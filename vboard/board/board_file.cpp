@@ -21,6 +21,7 @@ constexpr PartKindRow kinds[] = {
     {"eeprom24", PartKind::eeprom24, false, false, "file"},  // on the I2C bus
     {"rtc", PartKind::rtc, false, false, "start"},
     {"lcd", PartKind::lcd, false, false, ""},  // on several pins
+    {"sevenseg", PartKind::sevenseg, false, false, ""},
 };
 
 // An option's effect on the part; value is the word after it ("" for a
@@ -95,15 +96,17 @@ std::string read_bus_part(const std::vector<Word>& w, Part& part) {
 // One line's part; "" or the reason.
 std::string read_part(const std::vector<Word>& w, Part& part) {
   const PartKindRow* kind = find_kind(w[0].text);
-  if (!kind) return "unknown part '" + w[0].text + "' (led, button, switch, pot, voltage, eeprom24, rtc, lcd)";
+  if (!kind) return "unknown part '" + w[0].text + "' (led, button, switch, pot, voltage, eeprom24, rtc, lcd, sevenseg)";
   bool on_bus = kind->kind == PartKind::eeprom24 || kind->kind == PartKind::rtc;
   if (w.size() < 3 && kind->kind == PartKind::lcd) return "lcd needs a NAME and its pins (RS=PIN E=PIN D4=PIN ...)";
+  if (w.size() < 3 && kind->kind == PartKind::sevenseg) return "sevenseg needs a NAME and its pins (a=PIN ... g=PIN)";
   if (w.size() < 3) return std::string(kind->word) + (on_bus ? " needs a NAME and an ADDRESS" : " needs a NAME and a PIN");
   part.kind = kind->kind;
   part.name = w[1].text;
   if (!valid_name(part.name)) return "'" + part.name + "' is not a part name (letters, digits, _ and -, at most 16)";
   if (on_i2c_bus(part)) return read_bus_part(w, part);
   if (kind->kind == PartKind::lcd) return read_lcd(w, part);
+  if (kind->kind == PartKind::sevenseg) return read_sevenseg(w, part);
   if (!read_pin(w[2].text, part.port, part.bit)) return "the chip has no pin '" + w[2].text + "' (PA0 ... PH3)";
   if (kind->analog && periph::analog_input_at(part.port, part.bit) < 0)
     return pin_name(part.port, part.bit) + " has no analog input (ANA0-ANA11 are PB0-PB7, PH0-PH3)";
@@ -173,7 +176,7 @@ std::vector<int> pins_of(const Part& p) {
 
 // A part on several pins shares none of them.
 std::string check_pins(const Part& part, const Part& other) {
-  if (part.pins.empty() && other.pins.empty()) return "";
+  if ((part.pins.empty() && other.pins.empty()) || shares_segments(part, other)) return "";
   for (int a : pins_of(part))
     for (int b : pins_of(other))
       if (a == b) return pin_name(a / 8, a % 8) + " is already " + other.name + "'s (line " + std::to_string(other.line) + ")";

@@ -9,6 +9,7 @@
 //   eeprom24 NAME ADDRESS SIZE [file F]             an I2C EEPROM (bus_parts.h)
 //   rtc      NAME ADDRESS [start YYYY-MM-DD HH:MM:SS]  an I2C clock
 //   lcd      NAME RS=PIN [RW=PIN] E=PIN D4=PIN ... D7=PIN [D0..D3=PIN] [16x2|20x4]
+//   sevenseg NAME a=PIN ... g=PIN [dp=PIN] [digit=PIN] [common-anode]
 //
 // A button or switch is active-low unless told: pressed (on), it pulls its
 // pin to 0; released, the pin floats (the port's pull-up). Active-high,
@@ -27,7 +28,7 @@
 
 namespace vboard::board {
 
-enum class PartKind { led, button, toggle_switch, pot, voltage, eeprom24, rtc, lcd };
+enum class PartKind { led, button, toggle_switch, pot, voltage, eeprom24, rtc, lcd, sevenseg };
 
 struct Part {
   PartKind kind = PartKind::led;

@@ -21,5 +21,8 @@ int i2c_address_count(const Part& part);
 std::string read_eeprom24(const std::vector<Word>& w, Part& part);
 std::string read_rtc(const std::vector<Word>& w, Part& part);
 std::string read_lcd(const std::vector<Word>& w, Part& part);
+std::string read_sevenseg(const std::vector<Word>& w, Part& part);
+// Two multiplexed digits on the same segment lines (and their own selects).
+bool shares_segments(const Part& a, const Part& b);
 
 }  // namespace vboard::board

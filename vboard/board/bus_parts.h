@@ -5,6 +5,8 @@
 //   rtc NAME ADDRESS [start YYYY-MM-DD HH:MM:SS]  an I2C clock (rtc.cpp)
 //   lcd NAME RS=PIN [RW=PIN] E=PIN D4=PIN ... D7=PIN [D0=PIN ... D3=PIN] [16x2|20x4]
 //                                           an HD44780 LCD on GPIO pins (lcd.cpp)
+//   sevenseg NAME a=PIN ... g=PIN [dp=PIN] [digit=PIN] [common-anode]
+//                                           a 7-segment digit (sevenseg.cpp)
 //
 // A part's line is read by its kind's reader (bus_lines.h); attach_board
 // puts the models on the chip's buses, save_board writes what they keep in
@@ -49,6 +51,7 @@ std::unique_ptr<BusPart> make_eeprom24(const Part& part, uint64_t clock_hz);
 std::unique_ptr<BusPart> make_rtc(const Part& part, uint64_t clock_hz);
 // The LCD listens to the chip's pins and drives its data lines on reads.
 std::unique_ptr<BusPart> make_lcd(const Part& part, Chip& chip);
+std::unique_ptr<BusPart> make_sevenseg(const Part& part, Chip& chip);
 
 // The rows of `expect eeprom` (expectations.cpp lists them).
 std::string read_expect_eeprom(const std::vector<Word>& w, const BoardFile& board, Step& step);
@@ -57,5 +60,8 @@ std::string eeprom_wanted(const Step& step);
 std::string read_expect_lcd(const std::vector<Word>& w, const BoardFile& board, Step& step);
 std::string lcd_found(const Step& step, Stage& stage);
 std::string lcd_wanted(const Step& step);
+std::string read_expect_digits(const std::vector<Word>& w, const BoardFile& board, Step& step);
+std::string digits_found(const Step& step, Stage& stage);
+std::string digits_wanted(const Step& step);
 
 }  // namespace vboard::board

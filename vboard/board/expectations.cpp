@@ -50,6 +50,7 @@ constexpr ExpectRow rows[] = {
     {"uart", read_uart, uart_found, uart_wanted},
     {"eeprom", read_expect_eeprom, eeprom_found, eeprom_wanted},
     {"lcd", read_expect_lcd, lcd_found, lcd_wanted},
+    {"digits", read_expect_digits, digits_found, digits_wanted},
 };
 
 }  // namespace
