@@ -318,8 +318,14 @@ constexpr Register table[] = {
     {"U1BRL", 0xF4F, 0xFF, "UART 1 Baud Rate Low Byte", "UART 1"},
     {"I2CDATA", 0xF50, 0x00, "I2C Data", "I2C", {}, {}, 0, true, "reading it clears RDRF"},
     {"I2CSTAT", 0xF51, 0x80, "I2C Status", "I2C", i2c_stat, R},
-    {"I2CCTL", 0xF52, 0x00, "I2C Control", "I2C", i2c_ctl},
-    {"I2CBRH", 0xF53, 0xFF, "I2C Baud Rate High Byte", "I2C"},
+    {"I2CCTL", 0xF52, 0x00, "I2C Control", "I2C", i2c_ctl, {}, 0, false,
+     "the board models the master: load the address byte into I2CDATA and set START; TDRE sets as each byte "
+     "moves to the shift register, TAS while the address goes out; a byte takes 9 SCL periods, START and STOP "
+     "one each; no acknowledge sets NCKI and holds the bus until START or STOP; reading, each byte waits until "
+     "I2CDATA is read, and the byte under way when NAK or STOP is set is not acknowledged; STOP follows the byte "
+     "under way; SCL is PA6 and SDA PA7, both with their alternate function set; 7-bit addresses only"},
+    {"I2CBRH", 0xF53, 0xFF, "I2C Baud Rate High Byte", "I2C", {}, {}, 0, false,
+     "BRH:BRL is the baud rate divisor: SCL frequency = system clock / (4 x divisor), 0 counting as 65536"},
     {"I2CBRL", 0xF54, 0xFF, "I2C Baud Rate Low Byte", "I2C"},
     {"I2CDST", 0xF55, 0xC0, "I2C Diagnostic State", "I2C", i2c_dst, R},
     {"I2CDIAG", 0xF56, 0x00, "I2C Diagnostic Control", "I2C", i2c_diag},

@@ -201,6 +201,8 @@ int main(int argc, char** argv) {
   settings.console = &console;
   if (trace.open) settings.trace = &trace;
   reason = vboard::serve(line, adapter, settings, stop_requested);
+  if (std::string kept = vboard::board::save_board(board); !kept.empty())
+    std::fprintf(stderr, "vboard: %s\n", kept.c_str());
   bool had_console = console.active;  // its status line ends with its own line end
   vboard::close_console(console);
   if (vboard::hangup_due(adapter))

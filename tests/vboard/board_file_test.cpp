@@ -63,7 +63,7 @@ TEST(BoardFile, ABadLineIsNamedWithItsReason) {
     const char* message;
   };
   const Case cases[] = {
-      {"lamp L PA0", "f:1: unknown part 'lamp' (led, button, switch, pot, voltage)"},
+      {"lamp L PA0", "f:1: unknown part 'lamp' (led, button, switch, pot, voltage, eeprom24, rtc, lcd, sevenseg)"},
       {"led L PA0 bright", "f:1: unknown option 'bright' for led (active-low)"},
       {"led L PA0 on", "f:1: unknown option 'on' for led (active-low)"},
       {"button B PH4", "f:1: the chip has no pin 'PH4' (PA0 ... PH3)"},
@@ -141,7 +141,7 @@ TEST(Scenario, ABadLineIsNamedWithItsReason) {
       {"wait \"A\" within", "s:1: wait takes a quoted text and maybe a time (wait \"READY\" within 1s)"},
       {"expect pin PD2 2", "s:1: expect pin takes a pin and 0 or 1 (expect pin PD2 0)"},
       {"expect led B1 on", "s:1: the board has no LED named B1"},
-      {"expect lcd \"x\"", "s:1: expect takes pin, led, uart"},
+      {"expect lcd \"x\"", "s:1: expect lcd takes an LCD's name and a quoted text (expect lcd D1 \"HELLO|EZ8 42\")"},
   };
   for (const Case& c : cases) {
     Scenario s;

@@ -48,6 +48,8 @@ std::vector<Named> modelled_addresses() {
   const Named others[] = {
       {wdt_ctl, "WDTCTL"},     {wdt_upper, "WDTU"},     {wdt_high, "WDTH"},       {wdt_low, "WDTL"},
       {adc_ctl, "ADCCTL"},     {adc_high, "ADCD_H"},    {adc_low, "ADCD_L"},
+      {i2c_data, "I2CDATA"},   {i2c_stat, "I2CSTAT"},   {i2c_ctl, "I2CCTL"},     {i2c_brh, "I2CBRH"},
+      {i2c_brl, "I2CBRL"},     {i2c_dst, "I2CDST"},     {i2c_diag, "I2CDIAG"},
       {reg_irq0, "IRQ0"},      {reg_irq0enh, "IRQ0ENH"}, {reg_irq0enl, "IRQ0ENL"}, {reg_irq1, "IRQ1"},
       {reg_irq1enh, "IRQ1ENH"}, {reg_irq1enl, "IRQ1ENL"}, {reg_irq2, "IRQ2"},      {reg_irq2enh, "IRQ2ENH"},
       {reg_irq2enl, "IRQ2ENL"}, {reg_irqes, "IRQES"},    {reg_irqps, "IRQPS"},     {reg_irqctl, "IRQCTL"},

@@ -39,12 +39,33 @@ std::string volts_text(double v) {
 
 }  // namespace
 
+// The models stay the board's; the chip's buses point at them.
+static void attach_bus_parts(Board& board, Chip& chip) {
+  periph::Peripherals& p = models(chip);
+  for (const Part& part : board.spec.parts) {
+    if (part.kind == PartKind::eeprom24) board.bus.push_back(make_eeprom24(part, p.clock_hz));
+    else if (part.kind == PartKind::rtc) board.bus.push_back(make_rtc(part, p.clock_hz));
+    else if (part.kind == PartKind::lcd) board.bus.push_back(make_lcd(part, chip));
+    else if (part.kind == PartKind::sevenseg) board.bus.push_back(make_sevenseg(part, chip));
+    else continue;
+    if (periph::I2cPart* device = board.bus.back()->on_i2c()) p.i2c.parts.push_back(device);
+  }
+}
+
 void attach_board(Board& board, Chip& chip) {
   if (!chip.periph) return;
   for (const Part& part : board.spec.parts) {
     if (is_switch_like(part)) drive(chip, part);
     if (is_analog(part)) put_volts(chip, part);
   }
+  attach_bus_parts(board, chip);
+}
+
+std::string save_board(Board& board) {
+  std::string reasons;
+  for (auto& model : board.bus)
+    if (std::string reason = model->save(); !reason.empty()) reasons += (reasons.empty() ? "" : "\n") + reason;
+  return reasons;
 }
 
 Part* find_part(Board& board, std::string_view name) {
@@ -106,6 +127,10 @@ std::string board_status(const Board& board, const Chip& chip) {
       case PartKind::toggle_switch: add(rest, part.name + (part.on ? " on " : " off ")); break;
       case PartKind::pot:
       case PartKind::voltage: add(rest, part.name + ' ' + volts_text(part.volts) + ' '); break;
+      case PartKind::eeprom24:
+      case PartKind::rtc:
+      case PartKind::lcd:
+      case PartKind::sevenseg: break;
     }
   }
   std::string text = lit.empty() ? "" : lit + " lit  ";

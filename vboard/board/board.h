@@ -16,10 +16,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include <string>
 #include <string_view>
 
 #include "vboard/board/board_file.h"
+#include "vboard/board/bus_parts.h"
 #include "vboard/chip.h"
 
 namespace vboard::board {
@@ -27,6 +30,7 @@ namespace vboard::board {
 struct Board {
   BoardFile spec;                      // the parts and their states
   std::array<uint8_t, 8> told{};       // pins whose contention was reported
+  std::vector<std::unique_ptr<BusPart>> bus;  // the bus parts' models, once attached
 };
 
 // The volts a pot moves per key: 1/32 of its range, 0 V to the supply.
@@ -34,6 +38,9 @@ inline constexpr double supply_volts = 3.3;
 inline constexpr double pot_step = supply_volts / 32;
 
 void attach_board(Board& board, Chip& chip);
+// At the end of a run: the parts that keep files write them; "" or the
+// reasons, one a line.
+std::string save_board(Board& board);
 Part* find_part(Board& board, std::string_view name);
 
 // A button held or let go, a switch set; a pot or voltage given volts.

@@ -1,9 +1,13 @@
 #include "vboard/board/board_file.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 
+#include "vboard/board/bus_lines.h"
 #include "vboard/board/words.h"
 #include "vboard/periph/adc.h"
+#include "vboard/periph/gpio.h"
 
 namespace vboard::board {
 namespace {
@@ -14,6 +18,10 @@ constexpr PartKindRow kinds[] = {
     {"switch", PartKind::toggle_switch, true, false, "active-high key on"},
     {"pot", PartKind::pot, true, true, "volts keys"},
     {"voltage", PartKind::voltage, true, true, ""},  // its volts follow the pin
+    {"eeprom24", PartKind::eeprom24, false, false, "file"},  // on the I2C bus
+    {"rtc", PartKind::rtc, false, false, "start"},
+    {"lcd", PartKind::lcd, false, false, ""},  // on several pins
+    {"sevenseg", PartKind::sevenseg, false, false, ""},
 };
 
 // An option's effect on the part; value is the word after it ("" for a
@@ -77,14 +85,28 @@ bool valid_name(const std::string& name) {
   return true;
 }
 
+// A bus part's line; it sits on the bus's data pin (SDA).
+std::string read_bus_part(const std::vector<Word>& w, Part& part) {
+  const periph::AlternateFunction& sda = periph::alternate_function("i2c", "SDA");
+  part.port = sda.port;
+  part.bit = sda.bit;
+  return part.kind == PartKind::rtc ? read_rtc(w, part) : read_eeprom24(w, part);
+}
+
 // One line's part; "" or the reason.
 std::string read_part(const std::vector<Word>& w, Part& part) {
   const PartKindRow* kind = find_kind(w[0].text);
-  if (!kind) return "unknown part '" + w[0].text + "' (led, button, switch, pot, voltage)";
-  if (w.size() < 3) return std::string(kind->word) + " needs a NAME and a PIN";
+  if (!kind) return "unknown part '" + w[0].text + "' (led, button, switch, pot, voltage, eeprom24, rtc, lcd, sevenseg)";
+  bool on_bus = kind->kind == PartKind::eeprom24 || kind->kind == PartKind::rtc;
+  if (w.size() < 3 && kind->kind == PartKind::lcd) return "lcd needs a NAME and its pins (RS=PIN E=PIN D4=PIN ...)";
+  if (w.size() < 3 && kind->kind == PartKind::sevenseg) return "sevenseg needs a NAME and its pins (a=PIN ... g=PIN)";
+  if (w.size() < 3) return std::string(kind->word) + (on_bus ? " needs a NAME and an ADDRESS" : " needs a NAME and a PIN");
   part.kind = kind->kind;
   part.name = w[1].text;
   if (!valid_name(part.name)) return "'" + part.name + "' is not a part name (letters, digits, _ and -, at most 16)";
+  if (on_i2c_bus(part)) return read_bus_part(w, part);
+  if (kind->kind == PartKind::lcd) return read_lcd(w, part);
+  if (kind->kind == PartKind::sevenseg) return read_sevenseg(w, part);
   if (!read_pin(w[2].text, part.port, part.bit)) return "the chip has no pin '" + w[2].text + "' (PA0 ... PH3)";
   if (kind->analog && periph::analog_input_at(part.port, part.bit) < 0)
     return pin_name(part.port, part.bit) + " has no analog input (ANA0-ANA11 are PB0-PB7, PH0-PH3)";
@@ -110,7 +132,58 @@ std::string read_part(const std::vector<Word>& w, Part& part) {
   return "";
 }
 
-// What the parts may not share: a name, a driven pin, a key.
+std::string hex_address(int address) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", address);
+  return text;
+}
+
+// An I2C part and a part on SCL or SDA; two I2C parts at one address.
+std::string check_bus(const Part& part, const Part& other) {
+  bool bus = on_i2c_bus(part), other_bus = on_i2c_bus(other);
+  for (const char* line : {"SCL", "SDA"}) {
+    const periph::AlternateFunction& f = periph::alternate_function("i2c", line);
+    const Part* pinned = bus && !other_bus ? &other : !bus && other_bus ? &part : nullptr;
+    if (pinned && pinned->port == f.port && pinned->bit == f.bit)
+      return pin_name(f.port, f.bit) + " is the I2C bus's " + line + ": " + (bus ? part : other).name +
+             " needs it and " + pinned->name + " is on it (line " + std::to_string(other.line) + ")";
+  }
+  if (!bus || !other_bus) return "";
+  int first = part.address, end = first + i2c_address_count(part);
+  int other_first = other.address, other_end = other_first + i2c_address_count(other);
+  if (first < other_end && other_first < end)
+    return "I2C address " + hex_address(std::max(first, other_first)) + " is already " + other.name + "'s (line " +
+           std::to_string(other.line) + ")";
+  return "";
+}
+
+// The pins a part takes: its one pin, a multi-pin part's, the bus's.
+std::vector<int> pins_of(const Part& p) {
+  std::vector<int> pins;
+  if (on_i2c_bus(p)) {
+    for (const char* line : {"SCL", "SDA"}) {
+      const periph::AlternateFunction& f = periph::alternate_function("i2c", line);
+      pins.push_back(f.port * 8 + f.bit);
+    }
+  } else if (!p.pins.empty()) {
+    for (int pin : p.pins)
+      if (pin >= 0) pins.push_back(pin);
+  } else {
+    pins.push_back(p.port * 8 + p.bit);
+  }
+  return pins;
+}
+
+// A part on several pins shares none of them.
+std::string check_pins(const Part& part, const Part& other) {
+  if ((part.pins.empty() && other.pins.empty()) || shares_segments(part, other)) return "";
+  for (int a : pins_of(part))
+    for (int b : pins_of(other))
+      if (a == b) return pin_name(a / 8, a % 8) + " is already " + other.name + "'s (line " + std::to_string(other.line) + ")";
+  return "";
+}
+
+// What the parts may not share: a name, a driven pin, a key, the bus.
 std::string check_against(const BoardFile& board, const Part& part) {
   const PartKindRow& row = kind_row(part.kind);
   for (char k : part.keys)
@@ -125,6 +198,8 @@ std::string check_against(const BoardFile& board, const Part& part) {
     for (char k : part.keys)
       if (other.keys.find(k) != other.keys.npos)
         return std::string("key ") + k + " is already " + other.name + "'s (line " + std::to_string(other.line) + ")";
+    if (std::string reason = check_bus(part, other); !reason.empty()) return reason;
+    if (std::string reason = check_pins(part, other); !reason.empty()) return reason;
   }
   return "";
 }

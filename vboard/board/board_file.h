@@ -6,6 +6,10 @@
 //   switch   NAME PIN [active-high] [key K] [on]    keeps its position
 //   pot      NAME PIN [volts V] [keys KK]           first key lowers, second raises
 //   voltage  NAME PIN V                             a fixed voltage
+//   eeprom24 NAME ADDRESS SIZE [file F]             an I2C EEPROM (bus_parts.h)
+//   rtc      NAME ADDRESS [start YYYY-MM-DD HH:MM:SS]  an I2C clock
+//   lcd      NAME RS=PIN [RW=PIN] E=PIN D4=PIN ... D7=PIN [D0..D3=PIN] [16x2|20x4]
+//   sevenseg NAME a=PIN ... g=PIN [dp=PIN] [digit=PIN] [common-anode]
 //
 // A button or switch is active-low unless told: pressed (on), it pulls its
 // pin to 0; released, the pin floats (the port's pull-up). Active-high,
@@ -16,6 +20,7 @@
 // the options it takes. Parts on buses come later as further rows.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,7 +28,7 @@
 
 namespace vboard::board {
 
-enum class PartKind { led, button, toggle_switch, pot, voltage };
+enum class PartKind { led, button, toggle_switch, pot, voltage, eeprom24, rtc, lcd, sevenseg };
 
 struct Part {
   PartKind kind = PartKind::led;
@@ -34,6 +39,11 @@ struct Part {
   bool on = false;          // a switch's position, a button held
   double volts = 0;         // pot, voltage
   int line = 0;             // where the file names it
+  int address = 0;          // a bus part's I2C address
+  int size = 0;             // an EEPROM's bytes
+  std::string file;         // where an EEPROM keeps its contents
+  std::vector<uint8_t> contents;  // ... as read
+  std::vector<int> pins;    // a part on several pins: port x 8 + bit, -1 unwired
 };
 
 struct PartKindRow {

@@ -48,6 +48,9 @@ constexpr ExpectRow rows[] = {
     {"pin", read_pin_level, pin_found, pin_wanted},
     {"led", read_led, led_found, led_wanted},
     {"uart", read_uart, uart_found, uart_wanted},
+    {"eeprom", read_expect_eeprom, eeprom_found, eeprom_wanted},
+    {"lcd", read_expect_lcd, lcd_found, lcd_wanted},
+    {"digits", read_expect_digits, digits_found, digits_wanted},
 };
 
 }  // namespace

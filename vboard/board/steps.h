@@ -2,6 +2,7 @@
 // checks the `expect` kinds, scenario_run.h runs them).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Step {
   int expect = -1;          // expect: the row of expect_kinds
   int port = 0, bit = 0;    // expect pin
   bool value = false;       // expect pin 1, expect led on
+  uint32_t address = 0;     // expect eeprom
+  std::vector<uint8_t> bytes;  // expect eeprom
 };
 
 struct Scenario {

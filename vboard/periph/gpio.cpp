@@ -7,7 +7,7 @@ namespace vboard::periph {
 uint8_t present_pins(int port) { return port == port_h ? 0x0F : 0xFF; }
 
 // Alternate functions of the 80-pin package (GPIO chapter, "Port Alternate
-// Functions"). I2C, SPI, the ADC inputs and RCOUT are not modelled: with
+// Functions"). SPI, the ADC inputs and RCOUT are not modelled: with
 // their AF bit set the pin floats.
 static constexpr AlternateFunction functions[] = {
     {"timer0", "TIN", "T0IN", port_a, 0, false}, {"timer0", "TOUT", "T0OUT", port_a, 1, true},
@@ -18,6 +18,8 @@ static constexpr AlternateFunction functions[] = {
     {"timer3", "TIN", "T3IN", port_d, 0, false}, {"timer3", "TOUT", "T3OUT", port_d, 1, true},
     {"uart1", "DE", "DE1", port_d, 3, true},     {"uart1", "RXD", "RXD1", port_d, 4, false},
     {"uart1", "TXD", "TXD1", port_d, 5, true},   {"uart1", "CTS", "CTS1", port_d, 6, false},
+    // The I2C lines: the bus is modelled by the byte (i2c.h), the pins float.
+    {"i2c", "SCL", "SCL", port_a, 6, false},     {"i2c", "SDA", "SDA", port_a, 7, false},
 };
 
 std::span<const AlternateFunction> alternate_functions() { return functions; }

@@ -254,6 +254,22 @@ static void wire_uart(Peripherals& p, int n) {
   p.hosts[n].line_out = output(p, 4 + n, uart_units[n], "RXD", host_drives_pin);
 }
 
+static uint8_t i2c_record_read(void* c, uint16_t a, Time t) { return i2c_read(of(c).i2c, a, t); }
+static uint8_t i2c_record_peek(const void* c, uint16_t a, Time) { return i2c_peek(of(const_cast<void*>(c)).i2c, a); }
+static void i2c_record_write(void* c, uint16_t a, uint8_t v, Time t) { i2c_write(of(c).i2c, a, v, t); }
+static void i2c_record_reset(void* c, ResetCause cause, Time) {
+  if (cause != ResetCause::stop_recovery && cause != ResetCause::stop_recovery_watchdog) i2c_reset(of(c).i2c);
+}
+static void i2c_record_advance(void* c, Time t) { i2c_advance_to(of(c).i2c, t); }
+static Time i2c_record_next(const void* c) { return i2c_next_event(of(const_cast<void*>(c)).i2c); }
+
+static void wire_i2c(Peripherals& p) {
+  p.i2c.irq = {&p, forward_irq};
+  p.i2c.gpio = &p.gpio;
+  add_peripheral(p, {"i2c", i2c_data, i2c_diag, nullptr, &p, i2c_record_read, i2c_record_write, i2c_record_reset,
+                     i2c_record_advance, i2c_record_next, true, nullptr, i2c_record_peek});
+}
+
 static void wire_timer(Peripherals& p, int n) {
   static constexpr int sources[] = {source::timer0, source::timer1, source::timer2, source::timer3};
   Timer& tm = p.timers[n];
@@ -300,6 +316,7 @@ void wire(Peripherals& p, uint64_t clock_hz) {
   add_peripheral(p, {"adc", adc_ctl, adc_low, adc_present, &p, adc_record_read, adc_record_write,
                      adc_record_reset, adc_record_advance, adc_record_next, true, adc_record_started,
                      adc_record_peek});
+  wire_i2c(p);
 }
 
 Time next_due(Peripherals& p) {

@@ -1,0 +1,96 @@
+// The examples on the I2C bus run from their scenarios, through the vboard
+// program as a CI job runs them: BOOT counts its boots across runs in its
+// EEPROM's file (and a failed `expect eeprom` is status 1 with its line),
+// CLOCK prints the time its clock counts, HELLO writes on its LCD, SEVEN
+// counts on its digits.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/harness/pty_harness.h"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// An example assembled in a folder of its own with its board and scenario.
+struct Example {
+  harness::TempDir dir;
+  std::string name, board;
+  Example(const std::string& name, const std::string& board) : name(name), board(board) {
+    for (std::string file : {name + ".ASM", name + ".SCN", "boards/" + board})
+      dir.write(file.substr(file.find('/') + 1), slurp(EXAMPLES_DIR "/" + file));
+    auto mavek = harness::run_with_stdin(MAVEK_PATH, name + ".ASM\n", dir.path());
+    EXPECT_NE(mavek.output.find("Total error(s)=0"), std::string::npos) << mavek.output;
+  }
+  Result run(const std::string& scenario) {
+    std::string command = "cd '" + dir.path() + "' && timeout 60 " VBOARD_PATH " --board " + board + " --load " +
+                          name + " --uart-stdio --timeout 30 --scenario " + scenario +
+                          " < /dev/null > run.out 2> run.err";
+    int status = std::system(command.c_str());
+    return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("run.out"), dir.read("run.err")};
+  }
+};
+
+TEST(BusExamples, BootCountsItsBootsInItsEepromsFile) {
+  Example boot("BOOT", "eeprom.board");
+  auto run = [&](const std::string& scenario) { return boot.run(scenario); };
+  harness::TempDir& dir = boot.dir;
+  for (int boot = 1; boot <= 3; ++boot) {
+    Result r = run("BOOT.SCN");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "BOOT " + std::to_string(boot) + " EZ8\n");
+    EXPECT_EQ(r.err, "");
+  }
+  std::string kept = dir.read("BOOT.EEP");
+  ASSERT_EQ(kept.size(), 256u);
+  EXPECT_EQ(kept.substr(0, 1), "\x03");
+  EXPECT_EQ(kept.substr(0x10, 4), "EZ8\xFF");
+  dir.write("wrong.scn", "wait \"EZ8\" within 100ms\nexpect eeprom E1 0x00 09\n");
+  Result r = run("wrong.scn");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "wrong.scn:2: expected eeprom E1 0x00 09, got 04\n");
+}
+
+TEST(BusExamples, HelloWritesOnTheLcdReadingItsBusyFlag) {
+  Example hello("HELLO", "lcd.board");
+  Result r = hello.run("HELLO.SCN");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  hello.dir.write("wrong.scn", "at 300ms\nexpect lcd D1 \"HELLO|EZ8 41\"\n");
+  r = hello.run("wrong.scn");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "wrong.scn:2: expected lcd D1 \"HELLO|EZ8 41\", got \"HELLO|EZ8 42\"\n");
+}
+
+TEST(BusExamples, SevenCountsOnMultiplexedDigits) {
+  Example seven("SEVEN", "seven.board");
+  Result r = seven.run("SEVEN.SCN");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(BusExamples, ClockPrintsTheTimeAsItTurnsTheYear) {
+  Example clock("CLOCK", "clock.board");
+  Result r = clock.run("CLOCK.SCN");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "2026-12-31 23:59:58\n2026-12-31 23:59:59\n2027-01-01 00:00:00\n");
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace

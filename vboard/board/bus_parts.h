@@ -1,0 +1,67 @@
+// The board's parts on the chip's buses: their lines in the board file, the
+// models at work on a run, and what a scenario checks of them.
+//
+//   eeprom24 NAME ADDRESS SIZE [file F]     an I2C EEPROM (eeprom24.cpp)
+//   rtc NAME ADDRESS [start YYYY-MM-DD HH:MM:SS]  an I2C clock (rtc.cpp)
+//   lcd NAME RS=PIN [RW=PIN] E=PIN D4=PIN ... D7=PIN [D0=PIN ... D3=PIN] [16x2|20x4]
+//                                           an HD44780 LCD on GPIO pins (lcd.cpp)
+//   sevenseg NAME a=PIN ... g=PIN [dp=PIN] [digit=PIN] [common-anode]
+//                                           a 7-segment digit (sevenseg.cpp)
+//
+// A part's line is read by its kind's reader (bus_lines.h); attach_board
+// puts the models on the chip's buses, save_board writes what they keep in
+// files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vboard/board/board_file.h"
+#include "vboard/board/bus_lines.h"
+#include "vboard/board/steps.h"
+#include "vboard/board/words.h"
+#include "vboard/periph/i2c.h"
+
+namespace vboard {
+struct Chip;
+}
+
+namespace vboard::board {
+
+struct Board;
+struct Stage;
+
+// A model of a part on a bus, by its name in the board file.
+class BusPart {
+ public:
+  explicit BusPart(std::string name) : name_(std::move(name)) {}
+  virtual ~BusPart() = default;
+  const std::string& name() const { return name_; }
+  virtual periph::I2cPart* on_i2c() { return nullptr; }
+  // Writes its file at the end of a run; "" or the reason.
+  virtual std::string save() { return ""; }
+
+ private:
+  std::string name_;
+};
+
+std::unique_ptr<BusPart> make_eeprom24(const Part& part, uint64_t clock_hz);
+std::unique_ptr<BusPart> make_rtc(const Part& part, uint64_t clock_hz);
+// The LCD listens to the chip's pins and drives its data lines on reads.
+std::unique_ptr<BusPart> make_lcd(const Part& part, Chip& chip);
+std::unique_ptr<BusPart> make_sevenseg(const Part& part, Chip& chip);
+
+// The rows of `expect eeprom` (expectations.cpp lists them).
+std::string read_expect_eeprom(const std::vector<Word>& w, const BoardFile& board, Step& step);
+std::string eeprom_found(const Step& step, Stage& stage);
+std::string eeprom_wanted(const Step& step);
+std::string read_expect_lcd(const std::vector<Word>& w, const BoardFile& board, Step& step);
+std::string lcd_found(const Step& step, Stage& stage);
+std::string lcd_wanted(const Step& step);
+std::string read_expect_digits(const std::vector<Word>& w, const BoardFile& board, Step& step);
+std::string digits_found(const Step& step, Stage& stage);
+std::string digits_wanted(const Step& step);
+
+}  // namespace vboard::board
