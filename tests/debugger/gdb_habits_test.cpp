@@ -191,7 +191,7 @@ TEST(GdbHabits, CommandsGdbHas) {
                         "FLAGS %",
                         "U0CTL0  %F42 = %",
                         "(ez8db) info line2\nUndefined info command: \"line2\". info takes: registers, all-registers, "
-                        "breakpoints, display, frame, stack, line, symbol, source, io, ports, ",
+                        "breakpoints, display, frame, stack, line, symbol, source, history, cycles, io, ports, ",
                         "(ez8db) info\ninfo takes: registers, ",
                         "(ez8db) list 13,15\n     13\t:SUM    ADD     %23,#1\n     14\t        PUSH    %23\n"
                         "     15\t        CALL    :INNER\n(ez8db)",
