@@ -217,23 +217,14 @@ const PartKindRow& kind_row(PartKind kind) {
 std::string parse_board(std::string_view text, const std::string& file, BoardFile& board) {
   board.file = file;
   board.parts.clear();
-  int number = 0;
-  std::vector<Word> words;
-  for (size_t at = 0; at <= text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == text.npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    ++number;
-    if (std::string reason = split_words(line, words); !reason.empty()) return at_line(file, number, reason);
-    if (words.empty()) continue;
+  return each_line(text, file, [&](const std::vector<Word>& words, int number) {
     Part part;
     part.line = number;
-    if (std::string reason = read_part(words, part); !reason.empty()) return at_line(file, number, reason);
-    if (std::string reason = check_against(board, part); !reason.empty()) return at_line(file, number, reason);
-    board.parts.push_back(std::move(part));
-  }
-  return "";
+    std::string reason = read_part(words, part);
+    if (reason.empty()) reason = check_against(board, part);
+    if (reason.empty()) board.parts.push_back(std::move(part));
+    return reason;
+  });
 }
 
 }  // namespace vboard::board

@@ -104,22 +104,13 @@ std::string parse_scenario(std::string_view text, const std::string& file, const
                            Scenario& scenario) {
   scenario.file = file;
   scenario.steps.clear();
-  int number = 0;
-  Words words;
-  for (size_t at = 0; at <= text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == text.npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    ++number;
-    if (std::string reason = split_words(line, words); !reason.empty()) return at_line(file, number, reason);
-    if (words.empty()) continue;
+  return each_line(text, file, [&](const Words& words, int number) {
     Step step;
     step.line = number;
-    if (std::string reason = read_step(words, board, step); !reason.empty()) return at_line(file, number, reason);
-    scenario.steps.push_back(std::move(step));
-  }
-  return "";
+    std::string reason = read_step(words, board, step);
+    if (reason.empty()) scenario.steps.push_back(std::move(step));
+    return reason;
+  });
 }
 
 }  // namespace vboard::board

@@ -32,4 +32,24 @@ std::string pin_name(int port, int bit);
 // "FILE:LINE: reason", the one line a bad file gets.
 std::string at_line(const std::string& file, int line, const std::string& reason);
 
+// Gives take(words, line number) each line of text that has words, in order;
+// the first reason the splitting or take gives comes back as at_line's
+// line, and "" once every line was taken.
+template <class Take>
+std::string each_line(std::string_view text, const std::string& file, Take take) {
+  std::vector<Word> words;
+  int number = 0;
+  for (size_t at = 0; at <= text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == text.npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++number;
+    std::string reason = split_words(line, words);
+    if (reason.empty() && !words.empty()) reason = take(words, number);
+    if (!reason.empty()) return at_line(file, number, reason);
+  }
+  return "";
+}
+
 }  // namespace vboard::board
