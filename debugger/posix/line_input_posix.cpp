@@ -69,7 +69,9 @@ bool line_input_start() {
   el_set(editor, EL_EDITOR, "emacs");
   el_set(editor, EL_HIST, history, past);
   el_set(editor, EL_GETCFN, next_key);
-  el_set(editor, EL_ADDFN, "ez8db-complete", "Completes the word before the cursor", complete);
+  // The wide form keeps these two names as given; the narrow one copies them
+  // and the copies are never freed (a leak the sanitizer reports).
+  el_wset(editor, EL_ADDFN, L"ez8db-complete", L"Completes the word before the cursor", complete);
   el_set(editor, EL_BIND, "^I", "ez8db-complete", nullptr);
   return true;
 }
