@@ -111,7 +111,8 @@ struct Cpu {
   // The register accesses of the instruction under way, kept while an
   // emulator's trace listens (listen_accesses): io_floor (and read_floor
   // for reads) is then 0 so that plain registers take the slow path too.
-  // Off: both F00h, and the fast path is the same compare it always was.
+  // Only the listening instantiation of the access paths looks at them
+  // (machine.h): run() compares with F00h as if they did not exist.
   uint16_t io_floor = 0xF00;
   uint16_t read_floor = 0xF00;
   struct Access {

@@ -17,7 +17,14 @@ namespace vboard::ez8 {
 namespace detail {
 
 using Handler = StepResult (*)(Cpu&, const uint8_t* code);
-extern const std::array<Handler, 256> second_handlers;
+
+// The handlers of both pages for one instantiation of the access paths
+// (machine.h): observed = false only for the plain run loop's 1Fh page.
+template <bool observed>
+struct Handlers {
+  static const std::array<Handler, 256> first;
+  static const std::array<Handler, 256> second;
+};
 
 template <int page>
 constexpr const std::array<Row, 256>& map() {
@@ -27,11 +34,11 @@ constexpr const std::array<Row, 256>& map() {
 
 // One instruction of the decode table's row; always inlined, into its own
 // handler and into run()'s dispatch below.
-template <int page, int opcode>
+template <bool observed, int page, int opcode>
 [[gnu::always_inline]] inline StepResult perform_row(Cpu& cpu, const uint8_t* code) {
   constexpr Row row = map<page>()[opcode];
   if constexpr (row.op == Op::prefix) {
-    return second_handlers[code[1]](cpu, code);
+    return Handlers<observed>::second[code[1]](cpu, code);
   } else if constexpr (row.op == Op::brk) {
     return {0, StepEvent::breakpoint};
   } else {
@@ -44,24 +51,30 @@ template <int page, int opcode>
       event = StepEvent::undefined_opcode;
     } else {
       cpu.pc = uint16_t(cpu.pc + row.length);
-      event = perform<row.mode, row.op>(cpu, code + (page == 0 ? 1 : 2), uint8_t(opcode));
+      event = perform<observed, row.mode, row.op>(cpu, code + (page == 0 ? 1 : 2), uint8_t(opcode));
     }
     return {delay + row.cycles, event};
   }
 }
 
-template <int page, int opcode>
+template <bool observed, int page, int opcode>
 [[gnu::flatten]] StepResult handle(Cpu& cpu, const uint8_t* code) {
-  return perform_row<page, opcode>(cpu, code);
+  return perform_row<observed, page, opcode>(cpu, code);
 }
 
-template <int page, size_t... opcode>
+template <bool observed, int page, size_t... opcode>
 constexpr std::array<Handler, 256> make_handlers(std::index_sequence<opcode...>) {
-  return {&handle<page, int(opcode)>...};
+  return {&handle<observed, page, int(opcode)>...};
 }
 
-const std::array<Handler, 256> second_handlers = make_handlers<1>(std::make_index_sequence<256>());
-const std::array<Handler, 256> first_handlers = make_handlers<0>(std::make_index_sequence<256>());
+template <bool observed>
+const std::array<Handler, 256> Handlers<observed>::first = make_handlers<observed, 0>(std::make_index_sequence<256>());
+template <bool observed>
+const std::array<Handler, 256> Handlers<observed>::second = make_handlers<observed, 1>(std::make_index_sequence<256>());
+
+// Single steps and the debugger's frames take the listening paths: right
+// whether a trace listens or not, and not the hot path.
+const std::array<Handler, 256>& first_handlers = Handlers<true>::first;
 
 constexpr int longest = 5;
 
@@ -118,7 +131,7 @@ template <bool observed>
   goto* rows[code[0]];
 #define VBOARD_ROW(n)                                                               \
   row_##n : at = cpu.pc;                                                            \
-  r = perform_row<0, (n)>(cpu, code);                                               \
+  r = perform_row<observed, 0, (n)>(cpu, code);                                               \
   if constexpr (observed) {                                                         \
     if (r.cycles) cpu.on_instruction(cpu.access_context, at, cycles, false);        \
   }                                                                                 \

@@ -73,8 +73,10 @@ void update_interrupts(Cpu& cpu) {
 
 void enter_vector(Cpu& cpu, uint16_t vector) {
   cpu.entered_vector = vector;
-  push_word(cpu, cpu.pc);
-  push(cpu, cpu.regs[reg_flags]);
+  // Not the hot path: the listening access paths, right whether a trace
+  // listens or not.
+  push_word<true>(cpu, cpu.pc);
+  push<true>(cpu, cpu.regs[reg_flags]);
   cpu.regs[reg_irqctl] &= uint8_t(~irqctl_irqe);
   uint8_t high = cpu.program ? cpu.program[vector] : 0xFF;
   uint8_t low = cpu.program ? cpu.program[uint16_t(vector + 1)] : 0xFF;

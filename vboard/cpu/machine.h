@@ -40,13 +40,21 @@ inline constexpr std::array<uint16_t, 256> working_base = [] {
 // Plain registers (RAM, the interrupt controller, FLAGS to SPL, whatever
 // nothing models) are read straight from cpu.regs; the others with one
 // call through the I/O table.
+//
+// Every access path comes in two instantiations. observed = false is the
+// plain run loop's: the constant compare with F00h and nothing else, valid
+// only while no trace listens. observed = true is for whatever may run while
+// a trace listens (the observed loop, single steps, the debugger's frames):
+// it compares with cpu.read_floor and cpu.io_floor, which listen_accesses
+// sets to 0 so that plain registers take the slow path and are noted.
 uint8_t listened_read(Cpu& cpu, uint16_t a);  // registers.cpp
 [[gnu::always_inline]] inline void note_access(Cpu& cpu, uint16_t a, uint8_t v, bool write) {
   if (cpu.access_count < int(cpu.accesses.size())) cpu.accesses[size_t(cpu.access_count++)] = {a, v, write};
 }
+template <bool observed>
 [[gnu::always_inline]] inline uint8_t read(Cpu& cpu, uint16_t a) {
-  if (a >= cpu.read_floor) {
-    if (cpu.read_floor == 0) [[unlikely]] return listened_read(cpu, a);
+  if (a >= (observed ? cpu.read_floor : 0xF00)) {
+    if (observed && cpu.read_floor == 0) [[unlikely]] return listened_read(cpu, a);
     if (uint8_t e = cpu.io.entry[a & 0xFF]) {
       const IoRange& r = cpu.io.ranges[e - 1];
       return r.read(r.context, a);
@@ -54,10 +62,11 @@ uint8_t listened_read(Cpu& cpu, uint16_t a);  // registers.cpp
   }
   return cpu.regs[a];
 }
+template <bool observed>
 [[gnu::always_inline]] inline void write(Cpu& cpu, uint16_t a, uint8_t v) {
-  if (a < cpu.io_floor) {
+  if (a < (observed ? cpu.io_floor : 0xF00)) {
     cpu.regs[a] = v;
-  } else if (a < 0xF00) {  // listened
+  } else if (observed && a < 0xF00) {  // listened
     cpu.regs[a] = v;
     note_access(cpu, a, v, true);
   } else {
@@ -66,12 +75,14 @@ uint8_t listened_read(Cpu& cpu, uint16_t a);  // registers.cpp
 }
 // A register pair: high byte at the even address, low byte after it (see
 // choices.md for odd addresses).
+template <bool observed>
 [[gnu::always_inline]] inline uint16_t read_word(Cpu& cpu, uint16_t a) {
-  return uint16_t(read(cpu, a) << 8 | read(cpu, uint16_t((a + 1) & 0xFFF)));
+  return uint16_t(read<observed>(cpu, a) << 8 | read<observed>(cpu, uint16_t((a + 1) & 0xFFF)));
 }
+template <bool observed>
 [[gnu::always_inline]] inline void write_word(Cpu& cpu, uint16_t a, uint16_t v) {
-  write(cpu, a, uint8_t(v >> 8));
-  write(cpu, uint16_t((a + 1) & 0xFFF), uint8_t(v));
+  write<observed>(cpu, a, uint8_t(v >> 8));
+  write<observed>(cpu, uint16_t((a + 1) & 0xFFF), uint8_t(v));
 }
 
 [[gnu::always_inline]] inline uint8_t& flags(Cpu& cpu) { return cpu.regs[reg_flags]; }
@@ -83,25 +94,29 @@ uint8_t listened_read(Cpu& cpu, uint16_t a);  // registers.cpp
   cpu.regs[reg_sph] = uint8_t(v >> 8);
   cpu.regs[reg_spl] = uint8_t(v);
 }
+template <bool observed>
 [[gnu::always_inline]] inline void push(Cpu& cpu, uint8_t v) {
   uint16_t s = uint16_t(sp(cpu) - 1);
   set_sp(cpu, s);
-  write(cpu, s & 0xFFF, v);
+  write<observed>(cpu, s & 0xFFF, v);
 }
+template <bool observed>
 [[gnu::always_inline]] inline uint8_t pop(Cpu& cpu) {
   uint16_t s = sp(cpu);
-  uint8_t v = read(cpu, s & 0xFFF);
+  uint8_t v = read<observed>(cpu, s & 0xFFF);
   set_sp(cpu, uint16_t(s + 1));
   return v;
 }
 // Pushes low byte first, so the high byte ends at the lower address.
+template <bool observed>
 [[gnu::always_inline]] inline void push_word(Cpu& cpu, uint16_t v) {
-  push(cpu, uint8_t(v));
-  push(cpu, uint8_t(v >> 8));
+  push<observed>(cpu, uint8_t(v));
+  push<observed>(cpu, uint8_t(v >> 8));
 }
+template <bool observed>
 [[gnu::always_inline]] inline uint16_t pop_word(Cpu& cpu) {
-  uint8_t high = pop(cpu);
-  return uint16_t(high << 8 | pop(cpu));
+  uint8_t high = pop<observed>(cpu);
+  return uint16_t(high << 8 | pop<observed>(cpu));
 }
 
 [[gnu::always_inline]] inline uint8_t read_program(const Cpu& cpu, uint16_t a) {

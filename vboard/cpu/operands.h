@@ -29,81 +29,85 @@ constexpr bool is_single(Mode m) { return m >= Mode::R && m <= Mode::ER; }
 [[gnu::always_inline]] inline uint16_t address12(unsigned top, uint8_t bottom) { return uint16_t((top & 0x0F) << 8 | bottom); }
 
 // The register an indirect operand points at.
-[[gnu::always_inline]] inline uint16_t through(Cpu& cpu, uint16_t holder) { return page_address(cpu, read(cpu, holder)); }
-[[gnu::always_inline]] inline uint16_t through_pair(Cpu& cpu, uint16_t pair) { return read_word(cpu, pair) & 0xFFF; }
+template <bool observed>
+[[gnu::always_inline]] inline uint16_t through(Cpu& cpu, uint16_t holder) { return page_address(cpu, read<observed>(cpu, holder)); }
+template <bool observed>
+[[gnu::always_inline]] inline uint16_t through_pair(Cpu& cpu, uint16_t pair) { return read_word<observed>(cpu, pair) & 0xFFF; }
+template <bool observed>
 [[gnu::always_inline]] inline uint16_t indexed(Cpu& cpu, uint16_t base, uint8_t x) {
-  return page_address(cpu, uint8_t(read(cpu, base) + x));
+  return page_address(cpu, uint8_t(read<observed>(cpu, base) + x));
 }
+template <bool observed>
 [[gnu::always_inline]] inline uint16_t indexed_pair(Cpu& cpu, uint16_t base, uint8_t x) {
-  return uint16_t((read_word(cpu, base) + int8_t(x)) & 0xFFF);
+  return uint16_t((read_word<observed>(cpu, base) + int8_t(x)) & 0xFFF);
 }
 
-template <Mode m>
+template <bool observed, Mode m>
 [[gnu::always_inline]] inline Operands binary_operands(Cpu& cpu, const uint8_t* b) {
-  if constexpr (m == Mode::r_r) return {working(cpu, high(b[0])), read(cpu, working(cpu, low(b[0])))};
+  if constexpr (m == Mode::r_r) return {working(cpu, high(b[0])), read<observed>(cpu, working(cpu, low(b[0])))};
   if constexpr (m == Mode::r_Ir) {
-    return {working(cpu, high(b[0])), read(cpu, through(cpu, working(cpu, low(b[0]))))};
+    return {working(cpu, high(b[0])), read<observed>(cpu, through<observed>(cpu, working(cpu, low(b[0]))))};
   }
-  if constexpr (m == Mode::R_R) return {register8(cpu, b[1]), read(cpu, register8(cpu, b[0]))};
+  if constexpr (m == Mode::R_R) return {register8(cpu, b[1]), read<observed>(cpu, register8(cpu, b[0]))};
   if constexpr (m == Mode::IR_R) {
-    return {register8(cpu, b[1]), read(cpu, through(cpu, register8(cpu, b[0])))};
+    return {register8(cpu, b[1]), read<observed>(cpu, through<observed>(cpu, register8(cpu, b[0])))};
   }
   if constexpr (m == Mode::R_IM) return {register8(cpu, b[0]), b[1]};
-  if constexpr (m == Mode::IR_IM) return {through(cpu, register8(cpu, b[0])), b[1]};
+  if constexpr (m == Mode::IR_IM) return {through<observed>(cpu, register8(cpu, b[0])), b[1]};
   if constexpr (m == Mode::ER_ER) {
-    uint8_t v = read(cpu, register12(cpu, unsigned(b[0]) << 4 | high(b[1])));
+    uint8_t v = read<observed>(cpu, register12(cpu, unsigned(b[0]) << 4 | high(b[1])));
     return {register12(cpu, address12(b[1], b[2])), v};
   }
   if constexpr (m == Mode::IM_ER) return {register12(cpu, address12(b[1], b[2])), b[0]};
   if constexpr (m == Mode::Ir_r) {
-    return {through(cpu, working(cpu, high(b[0]))), read(cpu, working(cpu, low(b[0])))};
+    return {through<observed>(cpu, working(cpu, high(b[0]))), read<observed>(cpu, working(cpu, low(b[0])))};
   }
   if constexpr (m == Mode::R_IR) {
-    return {through(cpu, register8(cpu, b[1])), read(cpu, register8(cpu, b[0]))};
+    return {through<observed>(cpu, register8(cpu, b[1])), read<observed>(cpu, register8(cpu, b[0]))};
   }
   if constexpr (m == Mode::r_ER) {
-    return {working(cpu, high(b[0])), read(cpu, register12(cpu, address12(b[0], b[1])))};
+    return {working(cpu, high(b[0])), read<observed>(cpu, register12(cpu, address12(b[0], b[1])))};
   }
   if constexpr (m == Mode::Ir_ER) {
-    return {through(cpu, working(cpu, high(b[0]))), read(cpu, register12(cpu, address12(b[0], b[1])))};
+    return {through<observed>(cpu, working(cpu, high(b[0]))), read<observed>(cpu, register12(cpu, address12(b[0], b[1])))};
   }
   if constexpr (m == Mode::ER_r) {
-    return {register12(cpu, address12(b[0], b[1])), read(cpu, working(cpu, high(b[0])))};
+    return {register12(cpu, address12(b[0], b[1])), read<observed>(cpu, working(cpu, high(b[0])))};
   }
   if constexpr (m == Mode::ER_Ir) {
-    return {register12(cpu, address12(b[0], b[1])), read(cpu, through(cpu, working(cpu, high(b[0]))))};
+    return {register12(cpu, address12(b[0], b[1])), read<observed>(cpu, through<observed>(cpu, working(cpu, high(b[0]))))};
   }
   if constexpr (m == Mode::IRR_R) {
-    return {register8(cpu, b[1]), read(cpu, through_pair(cpu, register8(cpu, b[0])))};
+    return {register8(cpu, b[1]), read<observed>(cpu, through_pair<observed>(cpu, register8(cpu, b[0])))};
   }
   if constexpr (m == Mode::IRR_IR) {
-    return {through(cpu, register8(cpu, b[1])), read(cpu, through_pair(cpu, register8(cpu, b[0])))};
+    return {through<observed>(cpu, register8(cpu, b[1])), read<observed>(cpu, through_pair<observed>(cpu, register8(cpu, b[0])))};
   }
   if constexpr (m == Mode::R_IRR) {
-    return {through_pair(cpu, register8(cpu, b[1])), read(cpu, register8(cpu, b[0]))};
+    return {through_pair<observed>(cpu, register8(cpu, b[1])), read<observed>(cpu, register8(cpu, b[0]))};
   }
   if constexpr (m == Mode::IR_IRR) {
-    return {through_pair(cpu, register8(cpu, b[1])), read(cpu, through(cpu, register8(cpu, b[0])))};
+    return {through_pair<observed>(cpu, register8(cpu, b[1])), read<observed>(cpu, through<observed>(cpu, register8(cpu, b[0])))};
   }
   if constexpr (m == Mode::r_rX) {
-    return {working(cpu, high(b[0])), read(cpu, indexed(cpu, working(cpu, low(b[0])), b[1]))};
+    return {working(cpu, high(b[0])), read<observed>(cpu, indexed<observed>(cpu, working(cpu, low(b[0])), b[1]))};
   }
   if constexpr (m == Mode::rX_r) {
-    return {indexed(cpu, working(cpu, low(b[0])), b[1]), read(cpu, working(cpu, high(b[0])))};
+    return {indexed<observed>(cpu, working(cpu, low(b[0])), b[1]), read<observed>(cpu, working(cpu, high(b[0])))};
   }
   if constexpr (m == Mode::r_rrX) {
-    return {working(cpu, high(b[0])), read(cpu, indexed_pair(cpu, working(cpu, low(b[0])), b[1]))};
+    return {working(cpu, high(b[0])), read<observed>(cpu, indexed_pair<observed>(cpu, working(cpu, low(b[0])), b[1]))};
   }
   if constexpr (m == Mode::rrX_r) {  // the pair high, the source low: unlike D7h
-    return {indexed_pair(cpu, working(cpu, high(b[0])), b[1]), read(cpu, working(cpu, low(b[0])))};
+    return {indexed_pair<observed>(cpu, working(cpu, high(b[0])), b[1]), read<observed>(cpu, working(cpu, low(b[0])))};
   }
 }
 
 // The register (or the first register of a pair) a one-operand mode names.
-template <Mode m>
+template <bool observed, Mode m>
 [[gnu::always_inline]] inline uint16_t single_address(Cpu& cpu, const uint8_t* b) {
   if constexpr (m == Mode::R || m == Mode::RR) return register8(cpu, b[0]);
-  if constexpr (m == Mode::IR || m == Mode::IRR) return through(cpu, register8(cpu, b[0]));
+  if constexpr (m == Mode::IR || m == Mode::IRR) return through<observed>(cpu, register8(cpu, b[0]));
   if constexpr (m == Mode::ER) return register12(cpu, unsigned(b[0]) << 4 | high(b[1]));
 }
 

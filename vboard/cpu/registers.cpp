@@ -17,7 +17,7 @@ const IoRange* route(const Cpu& cpu, uint16_t a) {
 
 }  // namespace
 
-uint8_t read_register(Cpu& cpu, uint16_t address) { return detail::read(cpu, address & 0xFFF); }
+uint8_t read_register(Cpu& cpu, uint16_t address) { return detail::read<true>(cpu, address & 0xFFF); }
 
 uint8_t peek_register(const Cpu& cpu, uint16_t address) {
   uint16_t a = address & 0xFFF;
