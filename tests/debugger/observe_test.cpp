@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/debugger/debug_board.h"
+#include "debug_board.h"
 
 namespace {
 
