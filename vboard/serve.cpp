@@ -89,6 +89,7 @@ struct Run {
   Ns status_at = 0;                // when the status line was last rewritten
   Ns status_due = -1;              // when a held-back change of it is due
   Ns trace_flushed = 0;            // when the trace last reached its file
+  bool interrupt_key = false;      // Ctrl+C came as a key, not as a signal
 };
 
 void save(Run& run) {
@@ -264,6 +265,12 @@ void on_keys(Run& run, const std::string& keys) {
   BoardConsole& console = *run.settings.console;
   Chip& chip = run.adapter.chip;
   for (char key : keys) {
+    // A console that hands Ctrl+C over as a key (processed input off, or a
+    // terminal that passes it on) ends the board as the signal does.
+    if (key == '\x03') {
+      run.interrupt_key = true;
+      return;
+    }
     if (run.settings.board && board::board_key(*run.settings.board, chip, key)) continue;
     switch (key | 0x20) {
       case 'r': reset_chip(chip, ResetCause::pin); break;
@@ -349,7 +356,7 @@ std::string serve(Line& line, Adapter& adapter, const ServeSettings& settings,
   if (settings.baud) run.out.period = 10'000'000'000 / settings.baud;
   char buf[4096];
   std::string failure;
-  while (!stop) {
+  while (!stop && !run.interrupt_key) {
     Ns now = now_ns();
     run_chip(run, now);
     check_run_end(run, now);
