@@ -32,6 +32,7 @@
 #include "vboard/periph/gpio.h"
 #include "vboard/periph/host_serial.h"
 #include "vboard/periph/i2c.h"
+#include "vboard/periph/spi.h"
 #include "vboard/periph/timer.h"
 #include "vboard/periph/uart.h"
 #include "vboard/periph/watchdog.h"
@@ -89,6 +90,7 @@ struct Peripherals {
   Watchdog watchdog;
   Adc adc;
   I2c i2c;
+  Spi spi;
   std::array<PinRef, 12> outputs;  // what each output function drives
   Time clock_stopped = never;      // STOP mode since then
   uint8_t option_byte = 0xFF;      // program memory 0000h at the last reset
@@ -115,7 +117,7 @@ Time next_due(Peripherals& p);
 // The CPU's time, or the models' when they are ahead of it.
 inline Time current_time(const Peripherals& p) { return p.clock && *p.clock > p.now ? *p.clock : p.now; }
 // Every record's range, then one for all of F00h-FFFh that answers the
-// registers nothing models (SPI, DMA, reserved: they read 00h and
+// registers nothing models (DMA, reserved: they read 00h and
 // are reported): mapped in this order, the first range at an address wins.
 std::vector<IoRange> register_ranges(Peripherals& p);
 
