@@ -1,6 +1,6 @@
 // The chip's peripherals wired together: GPIO ports A-H, timers 0-3, UART0
-// and UART1 with the host side of their lines, the watchdog and the ADC, on one chip
-// clock with one scheduler.
+// and UART1 with the host side of their lines, the watchdog, the ADC and the
+// I2C and SPI controllers, on one chip clock with one scheduler.
 //
 // The chip model owns one Peripherals (it must stay in place once wired: the
 // models point into it) and:
