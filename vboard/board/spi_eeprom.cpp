@@ -216,8 +216,8 @@ std::string read_spi_eeprom(const std::vector<Word>& w, Part& part) {
   for (size_t i = 2; i < w.size(); ++i) {
     const std::string& word = w[i].text;
     if (word.rfind("SS=", 0) == 0) {
-      if (has_ss || !read_pin(word.substr(3), part.port, part.bit))
-        return "the chip has no pin '" + word.substr(3) + "' (PA0 ... PH3)";
+      if (has_ss) return "spi-eeprom's SS is given twice";
+      if (!read_pin(word.substr(3), part.port, part.bit)) return "the chip has no pin '" + word.substr(3) + "' (PA0 ... PH3)";
       has_ss = true;
     } else if (word == "file" && i + 1 < w.size() && part.file.empty()) {
       part.file = w[++i].text;
