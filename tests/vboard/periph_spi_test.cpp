@@ -157,7 +157,9 @@ TEST(Spi, DisabledTheBaudRateGeneratorIsATimer) {
   b.write(spi_brh, 0);
   b.write(spi_brl, 100);
   b.write(spi_ctl, spictl::birq);
-  b.run(350);
+  b.run(150);
+  b.write(spi_ctl, spictl::birq | spictl::irqe);  // the timer runs on
+  b.run(200);
   EXPECT_EQ(b.requests_of(source::spi), (std::vector<Time>{100, 200, 300}));
   EXPECT_FALSE(b.read(spi_stat) & spistat::irq);  // the interrupt controller's request only
 }

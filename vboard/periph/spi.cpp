@@ -99,12 +99,14 @@ void abort_transfer(Spi& s) {
 
 // With the SPI disabled and BIRQ set, the baud rate generator counts down
 // from BRG and requests the interrupt each time it reaches zero.
-void set_timer(Spi& s, Time t) {
+// A write to SPICTL leaves a running timer as it is; one to BRG restarts it.
+void set_timer(Spi& s, Time t, bool restart) {
   bool runs = !(s.ctl & spictl::spien) && (s.ctl & spictl::birq);
   if (!runs) {
     s.timer_due = never;
     return;
   }
+  if (!restart && s.timer_due != never) return;
   s.timer_from = t;
   s.timer_due = t + brg_clocks(s);
 }
@@ -172,7 +174,7 @@ void spi_write(Spi& s, uint16_t address, uint8_t value, Time t) {
       if (value & spictl::str) set_irq(s, t);
       place_pins(s, t);
       check_collision(s);
-      set_timer(s, t);
+      set_timer(s, t, false);
       return;
     case spi_stat: {
       uint8_t cleared = value & (spistat::irq | spistat::ovr | spistat::col | spistat::abt);
@@ -187,11 +189,11 @@ void spi_write(Spi& s, uint16_t address, uint8_t value, Time t) {
       return;
     case spi_brh:
       s.brg = uint16_t((s.brg & 0x00FF) | value << 8);
-      set_timer(s, t);
+      set_timer(s, t, true);
       return;
     case spi_brl:
       s.brg = uint16_t((s.brg & 0xFF00) | value);
-      set_timer(s, t);
+      set_timer(s, t, true);
       return;
     default: return;
   }
