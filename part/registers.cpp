@@ -330,12 +330,23 @@ constexpr Register table[] = {
     {"I2CDST", 0xF55, 0xC0, "I2C Diagnostic State", "I2C", i2c_dst, R},
     {"I2CDIAG", 0xF56, 0x00, "I2C Diagnostic Control", "I2C", i2c_diag},
     // F57h-F5Fh reserved.
-    {"SPIDATA", 0xF60, -1, "SPI Data", "SPI"},
-    {"SPICTL", 0xF61, 0x00, "SPI Control", "SPI", spi_ctl},
-    {"SPISTAT", 0xF62, 0x01, "SPI Status", "SPI", spi_stat},
-    {"SPIMODE", 0xF63, 0x00, "SPI Mode", "SPI", spi_mode},
+    {"SPIDATA", 0xF60, -1, "SPI Data", "SPI", {}, {}, 0, false,
+     "the shift register: a master's write sends a character (bit 7 first; a short one left-justified) and "
+     "the bits from MISO come in at bit 0 (right-justified); a write during a character is dropped and sets OVR"},
+    {"SPICTL", 0xF61, 0x00, "SPI Control", "SPI", spi_ctl, {}, 0, false,
+     "the board models the master: with SPIEN and MMEN set SCK idles at CLKPOL on PC3 and MOSI is PC4, MISO "
+     "PC5, each once its pin's alternate function is set; PHASE 0 samples MISO on the leading edges, PHASE 1 "
+     "on the trailing ones; IRQE requests the interrupt as IRQ sets; with SPIEN clear, BIRQ makes the baud rate "
+     "generator a timer"},
+    {"SPISTAT", 0xF62, 0x01, "SPI Status", "SPI", spi_stat, {}, 0, false,
+     "IRQ sets at a character's last SCK edge (or STR); COL: SS pulled low while it is an input of an enabled "
+     "master"},
+    {"SPIMODE", 0xF63, 0x00, "SPI Mode", "SPI", spi_mode, {}, 0, false,
+     "with SSIO set a master drives SS (PC2) at SSV: a program selects a part on PC2 by writing SSV"},
     {"SPIDST", 0xF64, 0x00, "SPI Diagnostic State", "SPI", spi_dst, R},
-    {"SPIBRH", 0xF66, 0xFF, "SPI Baud Rate High Byte", "SPI"},
+    {"SPIBRH", 0xF66, 0xFF, "SPI Baud Rate High Byte", "SPI", {}, {}, 0, false,
+     "BRH:BRL is the baud rate divisor: SCK frequency = system clock / (2 x divisor), 0 counting as 65536; "
+     "a character of n bits takes 2 x n x divisor system clocks"},
     {"SPIBRL", 0xF67, 0xFF, "SPI Baud Rate Low Byte", "SPI"},
     // F68h-F6Fh reserved.
     {"ADCCTL", 0xF70, 0x20, "ADC Control", "ADC", adc_ctl, {}, 0, false,

@@ -42,10 +42,11 @@ std::string folder_of(const std::string& program) { return program.substr(0, pro
 
 TEST(BusPartsSection, TheCommandsPrintWhatTheReadmeShows) {
   harness::TempDir dir;
-  for (std::string name : {"BOOT.ASM", "BOOT.SCN", "CLOCK.ASM", "CLOCK.SCN", "HELLO.ASM", "HELLO.SCN", "SEVEN.ASM", "SEVEN.SCN"})
+  for (std::string name : {"BOOT.ASM", "BOOT.SCN", "CLOCK.ASM", "CLOCK.SCN", "HELLO.ASM", "HELLO.SCN", "SEVEN.ASM", "SEVEN.SCN",
+                           "SPIROM.ASM", "SPIROM.SCN"})
     dir.write(name, slurp(std::string(EXAMPLES_DIR) + "/" + name));
   std::string script = "mkdir boards\n", shown;
-  for (std::string board : {"eeprom.board", "clock.board", "lcd.board", "seven.board"})
+  for (std::string board : {"eeprom.board", "clock.board", "lcd.board", "seven.board", "spirom.board"})
     dir.write(board, slurp(std::string(EXAMPLES_DIR) + "/boards/" + board)), script += "mv " + board + " boards/\n";
   for (const std::string& line : block("In a folder")) {
     if (line.substr(0, 2) == "$ ") script += line.substr(2) + "\n";

@@ -2,7 +2,7 @@
 // program as a CI job runs them: BOOT counts its boots across runs in its
 // EEPROM's file (and a failed `expect eeprom` is status 1 with its line),
 // CLOCK prints the time its clock counts, HELLO writes on its LCD, SEVEN
-// counts on its digits.
+// counts on its digits, SPIROM counts its runs in an EEPROM on the SPI bus.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -65,6 +65,23 @@ TEST(BusExamples, BootCountsItsBootsInItsEepromsFile) {
   Result r = run("wrong.scn");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "wrong.scn:2: expected eeprom E1 0x00 09, got 04\n");
+}
+
+TEST(BusExamples, SpiromCountsItsRunsInItsSpiEepromsFile) {
+  Example spirom("SPIROM", "spirom.board");
+  for (int run = 1; run <= 2; ++run) {
+    Result r = spirom.run("SPIROM.SCN");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "SPIROM " + std::to_string(run) + " EZ8\n");
+    EXPECT_EQ(r.err, "");
+  }
+  std::string kept = spirom.dir.read("SPIROM.EEP");
+  ASSERT_EQ(kept.size(), 8192u);
+  EXPECT_EQ(kept.substr(0, 2), "\x02\xFF");
+  spirom.dir.write("wrong.scn", "wait \"EZ8\" within 100ms\nexpect eeprom R1 0x00 07\n");
+  Result r = spirom.run("wrong.scn");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "wrong.scn:2: expected eeprom R1 0x00 07, got 03\n");
 }
 
 TEST(BusExamples, HelloWritesOnTheLcdReadingItsBusyFlag) {

@@ -63,7 +63,7 @@ TEST(BoardFile, ABadLineIsNamedWithItsReason) {
     const char* message;
   };
   const Case cases[] = {
-      {"lamp L PA0", "f:1: unknown part 'lamp' (led, button, switch, pot, voltage, eeprom24, rtc, lcd, sevenseg)"},
+      {"lamp L PA0", "f:1: unknown part 'lamp' (led, button, switch, pot, voltage, eeprom24, rtc, lcd, sevenseg, spi-eeprom)"},
       {"led L PA0 bright", "f:1: unknown option 'bright' for led (active-low)"},
       {"led L PA0 on", "f:1: unknown option 'on' for led (active-low)"},
       {"button B PH4", "f:1: the chip has no pin 'PH4' (PA0 ... PH3)"},

@@ -16,8 +16,9 @@ namespace {
 
 using periph::Time;
 
-// A stand-in at the SPI's addresses: a byte written to F60h comes back
-// inverted, and 100 clocks later bit 0 of F61h says the transfer is done.
+// A stand-in at the DMA's addresses (which the board does not model): a
+// byte written to FB0h comes back inverted, and 100 clocks later bit 0 of
+// FB1h says the transfer is done.
 struct StandIn {
   uint8_t data = 0, status = 0;
   Time done_at = periph::never;
@@ -26,9 +27,9 @@ struct StandIn {
 constexpr Time transfer = 100;
 
 StandIn& of(void* c) { return *static_cast<StandIn*>(c); }
-uint8_t stand_in_read(void* c, uint16_t a, Time) { return a == 0xF60 ? of(c).data : of(c).status; }
+uint8_t stand_in_read(void* c, uint16_t a, Time) { return a == 0xFB0 ? of(c).data : of(c).status; }
 void stand_in_write(void* c, uint16_t a, uint8_t v, Time t) {
-  if (a != 0xF60) return;
+  if (a != 0xFB0) return;
   of(c).data = uint8_t(~v);
   of(c).status = 0;
   of(c).done_at = t + transfer;
@@ -42,7 +43,7 @@ void stand_in_advance(void* c, Time t) {
 Time stand_in_next(const void* c) { return static_cast<const StandIn*>(c)->done_at; }
 
 periph::Peripheral record(StandIn& s) {
-  return {"stand-in", 0xF60, 0xF61, nullptr, &s, stand_in_read, stand_in_write, stand_in_reset,
+  return {"stand-in", 0xFB0, 0xFB1, nullptr, &s, stand_in_read, stand_in_write, stand_in_reset,
           stand_in_advance, stand_in_next, true, nullptr};
 }
 
@@ -60,12 +61,12 @@ void load(Chip& chip, const std::vector<std::string>& source) {
 const std::vector<std::string> program = {
     "        ORG     %1000",
     "        LD      R1,#0",
-    "        LDX     %F60,#%5A",
+    "        LDX     %FB0,#%5A",
     ":WAIT   INC     R1",
-    "        LDX     R3,%F61",
+    "        LDX     R3,%FB1",
     "        TM      %E3,#1",
     "        JR      /Z,:WAIT",
-    "        LDX     R2,%F60",
+    "        LDX     R2,%FB0",
     ":IDLE   JR      :IDLE",
 };
 

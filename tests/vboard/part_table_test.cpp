@@ -50,6 +50,8 @@ std::vector<Named> modelled_addresses() {
       {adc_ctl, "ADCCTL"},     {adc_high, "ADCD_H"},    {adc_low, "ADCD_L"},
       {i2c_data, "I2CDATA"},   {i2c_stat, "I2CSTAT"},   {i2c_ctl, "I2CCTL"},     {i2c_brh, "I2CBRH"},
       {i2c_brl, "I2CBRL"},     {i2c_dst, "I2CDST"},     {i2c_diag, "I2CDIAG"},
+      {spi_data, "SPIDATA"},   {spi_ctl, "SPICTL"},     {spi_stat, "SPISTAT"},   {spi_mode, "SPIMODE"},
+      {spi_dst, "SPIDST"},     {spi_brh, "SPIBRH"},     {spi_brl, "SPIBRL"},
       {reg_irq0, "IRQ0"},      {reg_irq0enh, "IRQ0ENH"}, {reg_irq0enl, "IRQ0ENL"}, {reg_irq1, "IRQ1"},
       {reg_irq1enh, "IRQ1ENH"}, {reg_irq1enl, "IRQ1ENL"}, {reg_irq2, "IRQ2"},      {reg_irq2enh, "IRQ2ENH"},
       {reg_irq2enl, "IRQ2ENL"}, {reg_irqes, "IRQES"},    {reg_irqps, "IRQPS"},     {reg_irqctl, "IRQCTL"},
@@ -102,6 +104,13 @@ TEST(PartTable, FieldsAreTheBitsTheModelsTest) {
       {"WDTCTL", "EXT", wdtctl::ext},
       {"ADCCTL", "CEN", adcctl::cen},   {"ADCCTL", "VREF", adcctl::vref},  {"ADCCTL", "CONT", adcctl::cont},
       {"ADCCTL", "ANAIN", adcctl::anain},
+      {"SPICTL", "IRQE", spictl::irqe}, {"SPICTL", "STR", spictl::str},    {"SPICTL", "BIRQ", spictl::birq},
+      {"SPICTL", "PHASE", spictl::phase}, {"SPICTL", "CLKPOL", spictl::clkpol}, {"SPICTL", "WOR", spictl::wor},
+      {"SPICTL", "MMEN", spictl::mmen}, {"SPICTL", "SPIEN", spictl::spien},
+      {"SPISTAT", "IRQ", spistat::irq}, {"SPISTAT", "OVR", spistat::ovr}, {"SPISTAT", "COL", spistat::col},
+      {"SPISTAT", "ABT", spistat::abt}, {"SPISTAT", "TXST", spistat::txst}, {"SPISTAT", "SLAS", spistat::slas},
+      {"SPIMODE", "DIAG", spimode::diag}, {"SPIMODE", "NUMBITS", spimode::numbits},
+      {"SPIMODE", "SSIO", spimode::ssio}, {"SPIMODE", "SSV", spimode::ssv},
       {"FLAGS", "C", flag_c},           {"FLAGS", "Z", flag_z},            {"FLAGS", "S", flag_s},
       {"FLAGS", "V", flag_v},           {"FLAGS", "D", flag_d},            {"FLAGS", "H", flag_h},
       {"FLAGS", "F2", flag_f2},         {"FLAGS", "F1", flag_f1},          {"IRQCTL", "IRQE", irqctl_irqe},
@@ -124,7 +133,8 @@ TEST(PartTable, ModelsReadTheResetValues) {
     bool modelled = (r.address <= timer_last && (r.address & 7) != timer_reserved) ||
                     (r.address >= uart_first && r.address <= uart_last) ||
                     (r.address >= gpio_first && r.address <= gpio_last) ||
-                    (r.address >= wdt_ctl && r.address <= wdt_low) || r.address == adc_ctl;
+                    (r.address >= wdt_ctl && r.address <= wdt_low) || r.address == adc_ctl ||
+                    (r.address >= spi_ctl && r.address <= spi_brl);
     if (!modelled || r.reset < 0 || r.read_acts || r.access == part::Access::write_only) continue;
     uint8_t defined = uint8_t(~r.undefined);
     EXPECT_EQ(board.read(r.address) & defined, r.reset & defined) << r.name;

@@ -137,10 +137,10 @@ TEST(Gpio, UnmodelledRegistersAreReported) {
   b.p.chip.unmodelled = [](void* c, uint16_t address, bool) {
     static_cast<std::vector<uint16_t>*>(c)->push_back(address);
   };
-  EXPECT_EQ(b.read(0xF61), 0);  // SPI control
+  EXPECT_EQ(b.read(0xFB1), 0);  // DMA 0 I/O address
   b.write(0xF06, 1);            // between timer 0's PWM and control registers
   b.write(0xFF5, 1);
-  EXPECT_EQ(seen, (std::vector<uint16_t>{0xF61, 0xF06, 0xFF5}));
+  EXPECT_EQ(seen, (std::vector<uint16_t>{0xFB1, 0xF06, 0xFF5}));
   EXPECT_STREQ(unmodelled_unit(0xF52), "I2C");
   EXPECT_STREQ(unmodelled_unit(0xF06), "reserved");
 }

@@ -155,10 +155,10 @@ TEST(Round, TimerBlinksWithItsPeriodInTheTrace) {
 
 // A register the board does not model is named on its console.
 TEST(Round, AnUnmodelledRegisterIsNamed) {
-  ExampleOnBoard run("SPI", {"--speed", "max"}, false,
-                     "        ORG     %1000\n:START  LDX     %F60,#1\n:LOOP   JR      :LOOP\n");
+  ExampleOnBoard run("DMA", {"--speed", "max"}, false,
+                     "        ORG     %1000\n:START  LDX     %FB0,#1\n:LOOP   JR      :LOOP\n");
   ASSERT_TRUE(run.running);  // the line comes before the status line's "running"
-  EXPECT_NE(run.board->output().find("vboard: the program writes F60h (SPI), which the board does not model"),
+  EXPECT_NE(run.board->output().find("vboard: the program writes FB0h (DMA), which the board does not model"),
             std::string::npos) << run.board->output();
 }
 

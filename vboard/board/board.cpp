@@ -47,6 +47,7 @@ static void attach_bus_parts(Board& board, Chip& chip) {
     else if (part.kind == PartKind::rtc) board.bus.push_back(make_rtc(part, p.clock_hz));
     else if (part.kind == PartKind::lcd) board.bus.push_back(make_lcd(part, chip));
     else if (part.kind == PartKind::sevenseg) board.bus.push_back(make_sevenseg(part, chip));
+    else if (part.kind == PartKind::spi_eeprom) board.bus.push_back(make_spi_eeprom(part, chip));
     else continue;
     if (periph::I2cPart* device = board.bus.back()->on_i2c()) p.i2c.parts.push_back(device);
   }
@@ -130,7 +131,8 @@ std::string board_status(const Board& board, const Chip& chip) {
       case PartKind::eeprom24:
       case PartKind::rtc:
       case PartKind::lcd:
-      case PartKind::sevenseg: break;
+      case PartKind::sevenseg:
+      case PartKind::spi_eeprom: break;
     }
   }
   std::string text = lit.empty() ? "" : lit + " lit  ";

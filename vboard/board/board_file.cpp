@@ -22,6 +22,7 @@ constexpr PartKindRow kinds[] = {
     {"rtc", PartKind::rtc, false, false, "start"},
     {"lcd", PartKind::lcd, false, false, ""},  // on several pins
     {"sevenseg", PartKind::sevenseg, false, false, ""},
+    {"spi-eeprom", PartKind::spi_eeprom, false, false, "file"},  // on the SPI bus, selected by its SS pin
 };
 
 // An option's effect on the part; value is the word after it ("" for a
@@ -96,10 +97,11 @@ std::string read_bus_part(const std::vector<Word>& w, Part& part) {
 // One line's part; "" or the reason.
 std::string read_part(const std::vector<Word>& w, Part& part) {
   const PartKindRow* kind = find_kind(w[0].text);
-  if (!kind) return "unknown part '" + w[0].text + "' (led, button, switch, pot, voltage, eeprom24, rtc, lcd, sevenseg)";
+  if (!kind) return "unknown part '" + w[0].text + "' (led, button, switch, pot, voltage, eeprom24, rtc, lcd, sevenseg, spi-eeprom)";
   bool on_bus = kind->kind == PartKind::eeprom24 || kind->kind == PartKind::rtc;
   if (w.size() < 3 && kind->kind == PartKind::lcd) return "lcd needs a NAME and its pins (RS=PIN E=PIN D4=PIN ...)";
   if (w.size() < 3 && kind->kind == PartKind::sevenseg) return "sevenseg needs a NAME and its pins (a=PIN ... g=PIN)";
+  if (w.size() < 3 && kind->kind == PartKind::spi_eeprom) return "spi-eeprom needs a NAME, SS=PIN and a SIZE";
   if (w.size() < 3) return std::string(kind->word) + (on_bus ? " needs a NAME and an ADDRESS" : " needs a NAME and a PIN");
   part.kind = kind->kind;
   part.name = w[1].text;
@@ -107,6 +109,7 @@ std::string read_part(const std::vector<Word>& w, Part& part) {
   if (on_i2c_bus(part)) return read_bus_part(w, part);
   if (kind->kind == PartKind::lcd) return read_lcd(w, part);
   if (kind->kind == PartKind::sevenseg) return read_sevenseg(w, part);
+  if (kind->kind == PartKind::spi_eeprom) return read_spi_eeprom(w, part);
   if (!read_pin(w[2].text, part.port, part.bit)) return "the chip has no pin '" + w[2].text + "' (PA0 ... PH3)";
   if (kind->analog && periph::analog_input_at(part.port, part.bit) < 0)
     return pin_name(part.port, part.bit) + " has no analog input (ANA0-ANA11 are PB0-PB7, PH0-PH3)";
@@ -157,10 +160,17 @@ std::string check_bus(const Part& part, const Part& other) {
   return "";
 }
 
+int spi_line(const char* line) {
+  const periph::AlternateFunction& f = periph::alternate_function("spi", line);
+  return f.port * 8 + f.bit;
+}
+
 // The pins a part takes: its one pin, a multi-pin part's, the bus's.
 std::vector<int> pins_of(const Part& p) {
   std::vector<int> pins;
-  if (on_i2c_bus(p)) {
+  if (on_spi_bus(p)) {
+    pins.push_back(p.port * 8 + p.bit);  // SS
+  } else if (on_i2c_bus(p)) {
     for (const char* line : {"SCL", "SDA"}) {
       const periph::AlternateFunction& f = periph::alternate_function("i2c", line);
       pins.push_back(f.port * 8 + f.bit);
@@ -172,6 +182,28 @@ std::vector<int> pins_of(const Part& p) {
     pins.push_back(p.port * 8 + p.bit);
   }
   return pins;
+}
+
+// SPI parts share SCK, MOSI and MISO, which no other part may be on, and
+// each has its own SS pin.
+std::string check_spi(const Part& part, const Part& other) {
+  bool spi = on_spi_bus(part), other_spi = on_spi_bus(other);
+  if (!spi && !other_spi) return "";
+  if (spi && other_spi) {
+    if (part.port != other.port || part.bit != other.bit) return "";
+    return pin_name(part.port, part.bit) + " is already " + other.name + "'s SS (line " + std::to_string(other.line) + ")";
+  }
+  const Part& bus_part = spi ? part : other;
+  const Part& pinned = spi ? other : part;
+  for (int pin : pins_of(pinned)) {
+    for (const char* line : {"SCK", "MOSI", "MISO"})
+      if (pin == spi_line(line))
+        return pin_name(pin / 8, pin % 8) + " is the SPI bus's " + line + ": " + bus_part.name + " needs it and " +
+               pinned.name + " is on it (line " + std::to_string(other.line) + ")";
+    if (pin == bus_part.port * 8 + bus_part.bit)
+      return pin_name(pin / 8, pin % 8) + " is already " + other.name + "'s (line " + std::to_string(other.line) + ")";
+  }
+  return "";
 }
 
 // A part on several pins shares none of them.
@@ -199,6 +231,7 @@ std::string check_against(const BoardFile& board, const Part& part) {
       if (other.keys.find(k) != other.keys.npos)
         return std::string("key ") + k + " is already " + other.name + "'s (line " + std::to_string(other.line) + ")";
     if (std::string reason = check_bus(part, other); !reason.empty()) return reason;
+    if (std::string reason = check_spi(part, other); !reason.empty()) return reason;
     if (std::string reason = check_pins(part, other); !reason.empty()) return reason;
   }
   return "";

@@ -8,6 +8,7 @@
 //   voltage  NAME PIN V                             a fixed voltage
 //   eeprom24 NAME ADDRESS SIZE [file F]             an I2C EEPROM (bus_parts.h)
 //   rtc      NAME ADDRESS [start YYYY-MM-DD HH:MM:SS]  an I2C clock
+//   spi-eeprom NAME SS=PIN SIZE [file F]            an SPI EEPROM
 //   lcd      NAME RS=PIN [RW=PIN] E=PIN D4=PIN ... D7=PIN [D0..D3=PIN] [16x2|20x4]
 //   sevenseg NAME a=PIN ... g=PIN [dp=PIN] [digit=PIN] [common-anode]
 //
@@ -28,7 +29,7 @@
 
 namespace vboard::board {
 
-enum class PartKind { led, button, toggle_switch, pot, voltage, eeprom24, rtc, lcd, sevenseg };
+enum class PartKind { led, button, toggle_switch, pot, voltage, eeprom24, rtc, lcd, sevenseg, spi_eeprom };
 
 struct Part {
   PartKind kind = PartKind::led;

@@ -3,6 +3,7 @@
 //
 //   eeprom24 NAME ADDRESS SIZE [file F]     an I2C EEPROM (eeprom24.cpp)
 //   rtc NAME ADDRESS [start YYYY-MM-DD HH:MM:SS]  an I2C clock (rtc.cpp)
+//   spi-eeprom NAME SS=PIN SIZE [file F]    an SPI EEPROM (spi_eeprom.cpp)
 //   lcd NAME RS=PIN [RW=PIN] E=PIN D4=PIN ... D7=PIN [D0=PIN ... D3=PIN] [16x2|20x4]
 //                                           an HD44780 LCD on GPIO pins (lcd.cpp)
 //   sevenseg NAME a=PIN ... g=PIN [dp=PIN] [digit=PIN] [common-anode]
@@ -40,6 +41,8 @@ class BusPart {
   virtual ~BusPart() = default;
   const std::string& name() const { return name_; }
   virtual periph::I2cPart* on_i2c() { return nullptr; }
+  // An EEPROM's contents, for `expect eeprom`.
+  virtual const std::vector<uint8_t>* memory() const { return nullptr; }
   // Writes its file at the end of a run; "" or the reason.
   virtual std::string save() { return ""; }
 
@@ -52,6 +55,14 @@ std::unique_ptr<BusPart> make_rtc(const Part& part, uint64_t clock_hz);
 // The LCD listens to the chip's pins and drives its data lines on reads.
 std::unique_ptr<BusPart> make_lcd(const Part& part, Chip& chip);
 std::unique_ptr<BusPart> make_sevenseg(const Part& part, Chip& chip);
+// The SPI EEPROM listens to SCK and its SS pin and drives MISO.
+std::unique_ptr<BusPart> make_spi_eeprom(const Part& part, Chip& chip);
+
+// An EEPROM's file: its contents when the board is read (all FFh when it
+// does not exist yet, refused when of another length than the part) ...
+std::string load_eeprom_file(Part& part);
+// ... and written at the end of a run; "" or the reason.
+std::string save_eeprom_file(const std::string& file, const std::vector<uint8_t>& memory, const std::string& name);
 
 // The rows of `expect eeprom` (expectations.cpp lists them).
 std::string read_expect_eeprom(const std::vector<Word>& w, const BoardFile& board, Step& step);

@@ -47,7 +47,7 @@ class Eeprom24 final : public BusPart, public periph::I2cPart {
   }
 
   periph::I2cPart* on_i2c() override { return this; }
-  const std::vector<uint8_t>& memory() const { return memory_; }
+  const std::vector<uint8_t>* memory() const override { return &memory_; }
 
   bool answers(uint8_t address) const override { return address >= base_ && address < base_ + blocks_; }
 
@@ -87,13 +87,7 @@ class Eeprom24 final : public BusPart, public periph::I2cPart {
     pending_.clear();
   }
 
-  std::string save() override {
-    if (file_.empty()) return "";
-    std::ofstream out(file_, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(memory_.data()), std::streamsize(memory_.size()));
-    out.close();
-    return out ? "" : "cannot write " + file_ + " (" + name() + "'s contents)";
-  }
+  std::string save() override { return save_eeprom_file(file_, memory_, name()); }
 
  private:
   int address_size() const { return memory_.size() > 2048 ? 2 : 1; }
@@ -123,7 +117,9 @@ class Eeprom24 final : public BusPart, public periph::I2cPart {
   std::vector<std::pair<size_t, uint8_t>> pending_;  // the page buffer, in order
 };
 
-std::string load_file(Part& part) {
+}  // namespace
+
+std::string load_eeprom_file(Part& part) {
   std::ifstream in(part.file, std::ios::binary);
   if (!in) {
     part.contents.assign(size_t(part.size), 0xFF);  // a new part
@@ -135,6 +131,16 @@ std::string load_file(Part& part) {
            std::to_string(part.size);
   return "";
 }
+
+std::string save_eeprom_file(const std::string& file, const std::vector<uint8_t>& memory, const std::string& name) {
+  if (file.empty()) return "";
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(memory.data()), std::streamsize(memory.size()));
+  out.close();
+  return out ? "" : "cannot write " + file + " (" + name + "'s contents)";
+}
+
+namespace {
 
 bool hex_bytes(const std::string& text, std::vector<uint8_t>& bytes) {
   if (text.empty() || text.size() % 2) return false;
@@ -178,7 +184,7 @@ std::string read_eeprom24(const std::vector<Word>& w, Part& part) {
            " addresses: give one that is a multiple of " + std::to_string(count);
   if (w.size() == 6) {
     part.file = w[5].text;
-    return load_file(part);
+    return load_eeprom_file(part);
   }
   part.contents.assign(size_t(size), 0xFF);
   return "";
@@ -193,20 +199,20 @@ std::string read_expect_eeprom(const std::vector<Word>& w, const BoardFile& boar
   if (w.size() != 3 || !read_number(w[1].text, 0xFFFF, address) || !hex_bytes(w[2].text, step.bytes))
     return "expect eeprom takes a name, an address and hex bytes (expect eeprom E1 0x10 41424344)";
   for (const Part& part : board.parts)
-    if (part.name == w[0].text && part.kind == PartKind::eeprom24) {
+    if (part.name == w[0].text && (part.kind == PartKind::eeprom24 || part.kind == PartKind::spi_eeprom)) {
       if (address + step.bytes.size() > size_t(part.size))
         return "the bytes run past the end of " + part.name + " (" + std::to_string(part.size) + " bytes)";
       step.name = part.name;
       step.address = uint32_t(address);
       return "";
     }
-  return "the board has no eeprom24 named " + w[0].text;
+  return "the board has no EEPROM (eeprom24, spi-eeprom) named " + w[0].text;
 }
 
 std::string eeprom_found(const Step& step, Stage& stage) {
   for (const auto& model : stage.board.bus)
-    if (model->name() == step.name) {
-      const auto& memory = static_cast<const Eeprom24&>(*model).memory();
+    if (model->name() == step.name && model->memory()) {
+      const auto& memory = *model->memory();
       std::string got = hex_text(memory.data() + step.address, step.bytes.size());
       return got == hex_text(step.bytes.data(), step.bytes.size()) ? "" : got;
     }

@@ -7,8 +7,8 @@ namespace vboard::periph {
 uint8_t present_pins(int port) { return port == port_h ? 0x0F : 0xFF; }
 
 // Alternate functions of the 80-pin package (GPIO chapter, "Port Alternate
-// Functions"). SPI, the ADC inputs and RCOUT are not modelled: with
-// their AF bit set the pin floats.
+// Functions"). The ADC inputs and RCOUT are not modelled: with their AF
+// bit set the pin floats.
 static constexpr AlternateFunction functions[] = {
     {"timer0", "TIN", "T0IN", port_a, 0, false}, {"timer0", "TOUT", "T0OUT", port_a, 1, true},
     {"uart0", "DE", "DE0", port_a, 2, true},     {"uart0", "CTS", "CTS0", port_a, 3, false},
@@ -20,6 +20,10 @@ static constexpr AlternateFunction functions[] = {
     {"uart1", "TXD", "TXD1", port_d, 5, true},   {"uart1", "CTS", "CTS1", port_d, 6, false},
     // The I2C lines: the bus is modelled by the byte (i2c.h), the pins float.
     {"i2c", "SCL", "SCL", port_a, 6, false},     {"i2c", "SDA", "SDA", port_a, 7, false},
+    // The SPI master drives SS (as SPIMODE says), SCK and MOSI, and listens
+    // on MISO; while it lets a line go (spi.h) the pin floats.
+    {"spi", "SS", "SS", port_c, 2, true},        {"spi", "SCK", "SCK", port_c, 3, true},
+    {"spi", "MOSI", "MOSI", port_c, 4, true},    {"spi", "MISO", "MISO", port_c, 5, false},
 };
 
 std::span<const AlternateFunction> alternate_functions() { return functions; }
@@ -42,7 +46,7 @@ uint8_t alternate_outputs(int port) { return output_masks[port]; }
 
 // The pins the chip drives (an output, an alternate output function).
 static uint8_t chip_driving(const GpioPort& p, int port, uint8_t& chip_value) {
-  uint8_t af = p.alternate & alternate_outputs(port);
+  uint8_t af = p.alternate & alternate_outputs(port) & ~p.alt_released;
   uint8_t chip_drives = af | (~p.alternate & ~p.direction);
   chip_value = (af & p.alt_out) | (~p.alternate & p.out);
   return chip_drives & ~(p.open_drain & chip_value) & present_pins(port);  // open drain: a 1 lets go
@@ -140,6 +144,12 @@ static void set_bit(uint8_t& byte, int bit, bool value) {
 void gpio_drive_alternate(Gpio& g, int port, int bit, bool level, Time t) {
   set_bit(g.ports[port].alt_out, bit, level);
   update(g, port, t);
+}
+
+void gpio_release_alternate(Gpio& g, int port, int bit, bool released, Time t) {
+  uint8_t was = g.ports[port].alt_released;
+  set_bit(g.ports[port].alt_released, bit, released);
+  if (g.ports[port].alt_released != was) update(g, port, t);
 }
 
 void gpio_set_external(Gpio& g, int port, int bit, bool level, Time t) {

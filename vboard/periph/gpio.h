@@ -60,6 +60,7 @@ struct GpioPort {
   uint8_t stop_recovery = 0;
   uint8_t out = 0;          // PxOUT
   uint8_t alt_out = 0xFF;   // levels the alternate output functions drive
+  uint8_t alt_released = 0; // ... except these, which they let go now (SPI's SS as an input)
   uint8_t ext_level = 0xFF; // levels the board drives ...
   uint8_t ext_driven = 0;   // ... on these pins
   uint8_t level = 0xFF;     // pin levels now
@@ -96,6 +97,8 @@ void gpio_write(Gpio& g, uint16_t address, uint8_t value, Time t);
 
 // The level an alternate output function drives (used while its AF bit is set).
 void gpio_drive_alternate(Gpio& g, int port, int bit, bool level, Time t);
+// An alternate output function lets its pin go (released) or drives it again.
+void gpio_release_alternate(Gpio& g, int port, int bit, bool released, Time t);
 // The board drives a pin (a button, the host's transmit line) ...
 void gpio_set_external(Gpio& g, int port, int bit, bool level, Time t);
 // ... or lets it go.

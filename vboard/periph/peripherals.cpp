@@ -270,6 +270,32 @@ static void wire_i2c(Peripherals& p) {
                      i2c_record_advance, i2c_record_next, true, nullptr, i2c_record_peek});
 }
 
+static uint8_t spi_record_read(void* c, uint16_t a, Time t) { return spi_read(of(c).spi, a, t); }
+static uint8_t spi_record_peek(const void* c, uint16_t a, Time t) {
+  return spi_peek(of(const_cast<void*>(c)).spi, a, t);
+}
+static void spi_record_write(void* c, uint16_t a, uint8_t v, Time t) { spi_write(of(c).spi, a, v, t); }
+static void spi_record_reset(void* c, ResetCause cause, Time t) {
+  if (cause != ResetCause::stop_recovery && cause != ResetCause::stop_recovery_watchdog) spi_reset(of(c).spi, t);
+}
+static void spi_record_advance(void* c, Time t) { spi_advance_to(of(c).spi, t); }
+static Time spi_record_next(const void* c) { return spi_next_event(of(const_cast<void*>(c)).spi); }
+static void spi_record_started(void* c, Time stood, Time) { spi_delay(of(c).spi, stood); }
+// F65h is reserved.
+static bool spi_present(uint16_t a) { return a != spi_dst + 1; }
+static void on_spi_ss(void* context, int, int, bool level, Time t) {
+  Peripherals& p = of(context);
+  if (clock_runs(p)) spi_ss_input(p.spi, level, t);
+}
+
+static void wire_spi(Peripherals& p) {
+  p.spi.irq = {&p, forward_irq};
+  p.spi.gpio = &p.gpio;
+  listen(p, "spi", "SS", on_spi_ss);
+  add_peripheral(p, {"spi", spi_data, spi_brl, spi_present, &p, spi_record_read, spi_record_write, spi_record_reset,
+                     spi_record_advance, spi_record_next, true, spi_record_started, spi_record_peek});
+}
+
 static void wire_timer(Peripherals& p, int n) {
   static constexpr int sources[] = {source::timer0, source::timer1, source::timer2, source::timer3};
   Timer& tm = p.timers[n];
@@ -317,6 +343,7 @@ void wire(Peripherals& p, uint64_t clock_hz) {
                      adc_record_reset, adc_record_advance, adc_record_next, true, adc_record_started,
                      adc_record_peek});
   wire_i2c(p);
+  wire_spi(p);
 }
 
 Time next_due(Peripherals& p) {

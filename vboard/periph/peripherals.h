@@ -1,6 +1,6 @@
 // The chip's peripherals wired together: GPIO ports A-H, timers 0-3, UART0
-// and UART1 with the host side of their lines, the watchdog and the ADC, on one chip
-// clock with one scheduler.
+// and UART1 with the host side of their lines, the watchdog, the ADC and the
+// I2C and SPI controllers, on one chip clock with one scheduler.
 //
 // The chip model owns one Peripherals (it must stay in place once wired: the
 // models point into it) and:
@@ -32,6 +32,7 @@
 #include "vboard/periph/gpio.h"
 #include "vboard/periph/host_serial.h"
 #include "vboard/periph/i2c.h"
+#include "vboard/periph/spi.h"
 #include "vboard/periph/timer.h"
 #include "vboard/periph/uart.h"
 #include "vboard/periph/watchdog.h"
@@ -89,6 +90,7 @@ struct Peripherals {
   Watchdog watchdog;
   Adc adc;
   I2c i2c;
+  Spi spi;
   std::array<PinRef, 12> outputs;  // what each output function drives
   Time clock_stopped = never;      // STOP mode since then
   uint8_t option_byte = 0xFF;      // program memory 0000h at the last reset
@@ -115,7 +117,7 @@ Time next_due(Peripherals& p);
 // The CPU's time, or the models' when they are ahead of it.
 inline Time current_time(const Peripherals& p) { return p.clock && *p.clock > p.now ? *p.clock : p.now; }
 // Every record's range, then one for all of F00h-FFFh that answers the
-// registers nothing models (SPI, DMA, reserved: they read 00h and
+// registers nothing models (DMA, reserved: they read 00h and
 // are reported): mapped in this order, the first range at an address wins.
 std::vector<IoRange> register_ranges(Peripherals& p);
 

@@ -39,7 +39,7 @@ static void write_scopes(std::ofstream& out, bool analog) {
   // The pins again under the function they serve: chip.uart0.TXD0 is PA5.
   // The names are unique without their scope: PulseView drops scopes.
   auto functions = alternate_functions();
-  for (std::string_view unit : {"uart0", "uart1", "timer0", "timer1", "timer2", "timer3", "i2c"}) {
+  for (std::string_view unit : {"uart0", "uart1", "timer0", "timer1", "timer2", "timer3", "i2c", "spi"}) {
     out << "$scope module " << unit << " $end\n";
     for (size_t i = 0; i < functions.size(); ++i)
       if (functions[i].unit == unit) write_var(out, function_id(i), functions[i].label);
