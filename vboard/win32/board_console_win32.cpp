@@ -44,14 +44,19 @@ size_t columns() {
 std::string filled(const std::string& line) {
   size_t width = columns();
   std::string text = line.substr(0, width);
-  return text + std::string(width - text.size(), ' ');
+  text.resize(width, ' ');
+  return text;
 }
 
 // The status line and the lines below it, from the status line's start;
 // the cursor ends at the status line's end.
 void draw_block(const BoardConsole& console) {
-  std::string text = "\r" + filled(console.status);
-  for (const std::string& line : console.below) text += "\r\n" + filled(line);
+  std::string text = "\r";
+  text += filled(console.status);
+  for (const std::string& line : console.below) {
+    text += "\r\n";
+    text += filled(line);
+  }
   write_out(text);
   COORD at = screen_info().dwCursorPosition;
   at.X = SHORT(std::min(console.status.size(), columns()));
