@@ -1,6 +1,10 @@
 // vboard's own console while it runs in the foreground of a terminal: single
-// keys without Enter (Ctrl+C still ends the board) and one status line that
-// is rewritten in place. Anything else (stdin or stdout not a terminal, the
+// keys without Enter (Ctrl+C still ends the board), one status line that is
+// rewritten in place, and below it the board's displays (its LCDs and
+// digits), redrawn only when they change. Lines the board prints go above
+// the status line, which with the displays then follows them. Every line
+// is cut to the terminal's width, so none wraps and the cursor always
+// finds the status line again. Anything else (stdin or stdout not a terminal, the
 // board started in the background) leaves the console off, and the board
 // runs exactly as without it.
 //
@@ -12,13 +16,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vboard {
 
 struct BoardConsole {
   bool active = false;
   std::string status;   // the status line as last shown
-  bool status_shown = false;
+  bool status_shown = false;  // the status line and the lines below it are on the screen
+  std::vector<std::string> below;  // the lines below the status line as last shown
 };
 
 // Takes the console if it is a foreground terminal. Returns whether it did.
@@ -31,6 +37,9 @@ int console_fd(const BoardConsole& console);
 std::string read_keys(BoardConsole& console);
 // Rewrites the status line when its text changed.
 void show_status(BoardConsole& console, const std::string& text);
+// Rewrites the lines below the status line when they changed (their count
+// stays: they are the board's displays).
+void show_below(BoardConsole& console, const std::vector<std::string>& lines);
 // Prints lines above the status line, which then follows them.
 void show_lines(BoardConsole& console, const std::string& text);
 

@@ -118,6 +118,7 @@ bool open_trace(PinTrace& trace, const std::string& path, ChipPeripherals& cp) {
   if (!periph::vcd_open(trace.vcd, path, p.gpio, p.clock_hz, cp.cpu->cycles, &p.adc)) return false;
   p.gpio.listeners.push_back(periph::vcd_listener(trace.vcd));
   p.adc.listener = periph::vcd_analog_listener(trace.vcd);
+  p.i2c.trace = periph::vcd_bus_trace(trace.vcd);  // the bus's lines, drawn by the byte
   trace.open = true;
   return true;
 }

@@ -48,8 +48,8 @@ std::string uart_mismatch(const ChipPeripherals& cp);
 // a hint that says what the program has not set up.
 std::string uart_not_listening(const ChipPeripherals& cp);
 
-// The pins' Value Change Dump (--trace): every pin and UART line from the
-// moment it opens, in chip time.
+// The pins' Value Change Dump (--trace): every pin, UART line and I2C bus
+// line (periph/vcd.h) from the moment it opens, in chip time.
 struct PinTrace {
   periph::VcdWriter vcd;
   bool open = false;

@@ -90,12 +90,24 @@ struct Run {
   Ns status_due = -1;              // when a held-back change of it is due
   Ns trace_flushed = 0;            // when the trace last reached its file
   bool interrupt_key = false;      // Ctrl+C came as a key, not as a signal
+  uint64_t display_changes = ~uint64_t(0);  // the board's displays as last shown (none yet)
 };
+
+// One line of the board's own ("vboard: " and the text): above the status
+// line while the console is on, so it does not run into the lines there;
+// on standard error otherwise.
+void say(const Run& run, const std::string& text) {
+  BoardConsole* console = run.settings.console;
+  if (console && console->active)
+    show_lines(*console, "vboard: " + text + "\n");
+  else
+    std::fprintf(stderr, "vboard: %s\n", text.c_str());
+}
 
 void save(Run& run) {
   run.image_dirty = false;
   std::string reason = save_image(run.settings.image, run.adapter.chip.flash);
-  if (!reason.empty()) std::fprintf(stderr, "vboard: %s\n", reason.c_str());
+  if (!reason.empty()) say(run, reason);
 }
 
 void log_byte(Run& run, uint8_t b, const std::string& sent) {
@@ -103,10 +115,10 @@ void log_byte(Run& run, uint8_t b, const std::string& sent) {
   run.frame_tx += sent.substr(std::min<size_t>(1, sent.size()));  // answers, no echo
   bool frame_end = run.adapter.mode == Mode::board || between_frames(run.adapter.chip);
   if (!frame_end) return;
-  std::fprintf(stderr, "vboard: <-%s", hex(run.frame_rx, 16).c_str());
+  std::string line = "<-" + hex(run.frame_rx, 16);
   if (!run.frame_tx.empty())
-    std::fprintf(stderr, "  ->%s (%zu)", hex(run.frame_tx, 16).c_str(), run.frame_tx.size());
-  std::fputc('\n', stderr);
+    line += "  ->" + hex(run.frame_tx, 16) + " (" + std::to_string(run.frame_tx.size()) + ")";
+  say(run, line);
   run.frame_rx.clear();
   run.frame_tx.clear();
 }
@@ -153,7 +165,7 @@ void greet_client(Run& run) {
   new_client(run.adapter);
   run.frame_rx.clear();
   run.frame_tx.clear();
-  if (run.settings.verbose) std::fputs("vboard: a client opened the port\n", stderr);
+  if (run.settings.verbose) say(run, "a client opened the port");
   if (run.image_dirty) save(run);
 }
 
@@ -163,7 +175,7 @@ void greet_client(Run& run) {
 // client comes.
 void client_left(Run& run) {
   drop_output(run);
-  if (run.settings.verbose) std::fputs("vboard: the client closed the port\n", stderr);
+  if (run.settings.verbose) say(run, "the client closed the port");
   if (run.image_dirty) save(run);
 }
 
@@ -205,7 +217,7 @@ void send_uart_output(Run& run, Chip& chip) {
   std::string out = take_uart_output(chip);
   if (run.settings.end) out.resize(watch_output(*run.settings.end, out));
   if (run.settings.uart && !uart_port_write(*run.settings.uart, out))
-    std::fprintf(stderr, "vboard: UART0's port failed: %s\n", std::strerror(errno));
+    say(run, std::string("UART0's port failed: ") + std::strerror(errno));
 }
 
 // The run's own next moment (--cycles, a scenario's step), no_event: none.
@@ -284,36 +296,39 @@ void on_keys(Run& run, const std::string& keys) {
 // What the chip has to say (a register the board does not model): a line
 // above the status line, or on standard error without a console.
 void show_notice(Run& run) {
-  BoardConsole* console = run.settings.console;
   std::string& notice = run.adapter.chip.notice;
   if (notice.empty()) return;
-  if (console && console->active)
-    show_lines(*console, "vboard: " + notice + "\n");
-  else
-    std::fprintf(stderr, "vboard: %s\n", notice.c_str());
+  say(run, notice);
   notice.clear();
 }
 
-// The status line: the chip's state, PC, the pins, a UART0 warning.
+// The status line: the chip's state, PC, the pins, a UART0 warning; below
+// it the board's LCDs and digits, built only after they changed.
 void update_status(Run& run, Ns now) {
   show_notice(run);
   BoardConsole* console = run.settings.console;
   if (!console || !console->active || !chip_runs(run)) return;
   const Chip& chip = run.adapter.chip;
+  const board::Board* board = run.settings.board;
   std::string text = status_text(chip);
-  if (run.settings.board) text += "  " + board::board_status(*run.settings.board, chip);
-  // A change of state or of the pins shows at once (at most 50 times a
-  // second), a running PC five times a second.
+  if (board) text += "  " + board::board_status(*board, chip);
+  bool below = board && board::display_changes(*board) != run.display_changes;
+  // A change of state, of the pins or of a display shows at once (at most
+  // 50 times a second), a running PC five times a second.
   auto state = [](const std::string& t) {
     size_t pc = t.find("  PC=");
     return t.substr(0, pc) + t.substr(std::min(t.size(), pc + 9));
   };
-  Ns period = state(text) == state(console->status) ? 200 * ms : 20 * ms;
+  Ns period = below || state(text) != state(console->status) ? 20 * ms : 200 * ms;
   run.status_due = -1;
-  if (text == console->status) return;
+  if (text == console->status && !below && console->status_shown) return;
   if (now - run.status_at < period) {
     run.status_due = run.status_at + period;  // the loop wakes for it
     return;
+  }
+  if (below) {
+    run.display_changes = board::display_changes(*board);
+    show_below(*console, board::board_display(*board));
   }
   show_status(*console, text);
   run.status_at = now;

@@ -9,6 +9,7 @@
 //   press(board, chip, *find_part(board, "B1"));
 //   board_key(board, chip, '1');         // the console's keys
 //   show(board_status(board, chip));
+//   show_below(board_display(board));    // the LCDs and digits
 //
 // A pin the chip drives as an output while a part drives it keeps the
 // chip's level; the board says so once per pin in the chip's notice.
@@ -54,6 +55,11 @@ bool board_key(Board& board, Chip& chip, char key);
 bool led_lit(const Chip& chip, const Part& led);
 // "LED1 LED3 lit  B1 held  SW1 off  KNOB 1.00V": the parts by name.
 std::string board_status(const Board& board, const Chip& chip);
+// The console's lines below the status line (display.cpp): each LCD's rows
+// and each group of digits, by name; none on a board without them.
+std::vector<std::string> board_display(const Board& board);
+// Grows whenever what board_display shows may have changed.
+uint64_t display_changes(const Board& board);
 // After a slice: a pin both the chip and a part drive, once per pin.
 void check_contention(Board& board, Chip& chip);
 

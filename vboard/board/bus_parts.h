@@ -45,9 +45,16 @@ class BusPart {
   virtual const std::vector<uint8_t>* memory() const { return nullptr; }
   // Writes its file at the end of a run; "" or the reason.
   virtual std::string save() { return ""; }
+  // Counts what it shows changing (an LCD's characters, a digit's
+  // segments): while the count stands, the console redraws nothing.
+  uint64_t changes() const { return changes_; }
+
+ protected:
+  void changed() { ++changes_; }
 
  private:
   std::string name_;
+  uint64_t changes_ = 0;
 };
 
 std::unique_ptr<BusPart> make_eeprom24(const Part& part, uint64_t clock_hz);
@@ -63,6 +70,14 @@ std::unique_ptr<BusPart> make_spi_eeprom(const Part& part, Chip& chip);
 std::string load_eeprom_file(Part& part);
 // ... and written at the end of a run; "" or the reason.
 std::string save_eeprom_file(const std::string& file, const std::vector<uint8_t>& memory, const std::string& name);
+
+// What the console shows of them (display.cpp): an LCD's rows as its
+// screen shows them, each as wide as the screen; the characters of a
+// sevenseg and the digits sharing its segment lines, as `expect digits`
+// reads them.
+std::vector<std::string> lcd_rows(const BusPart& lcd);
+std::string digits_shown(const Board& board, const Part& first);
+bool first_of_digits(const BoardFile& board, const Part& part);
 
 // The rows of `expect eeprom` (expectations.cpp lists them).
 std::string read_expect_eeprom(const std::vector<Word>& w, const BoardFile& board, Step& step);

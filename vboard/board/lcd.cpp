@@ -44,21 +44,30 @@ class Lcd final : public BusPart {
     gpio_.listeners.push_back({this, on_pin});
   }
 
+  // The rows as shown, each as wide as the screen.
+  std::vector<std::string> rows() const {
+    std::vector<std::string> shown;
+    static const int starts[] = {0x00, 0x40, 0x14, 0x54};
+    for (int row = 0; row < rows_; ++row) {
+      std::string line(size_t(columns_), ' ');
+      bool on = display_on_ && (two_lines_ || row == 0);
+      for (int col = 0; on && col < columns_; ++col) {
+        int start = starts[row], base = start & 0x40;
+        line[size_t(col)] = char(ddram_[base + ((start - base) + col + shift_ + 40) % 40]);
+      }
+      shown.push_back(line);
+    }
+    return shown;
+  }
+
   // The lines as shown, each without its trailing blanks, joined by '|'.
   std::string text() const {
     std::string all;
-    static const int starts[] = {0x00, 0x40, 0x14, 0x54};
-    for (int row = 0; row < rows_; ++row) {
-      std::string line;
-      bool shown = display_on_ && (two_lines_ || row == 0);
-      for (int col = 0; shown && col < columns_; ++col) {
-        int start = starts[row], base = start & 0x40;
-        int at = base + ((start - base) + col + shift_ + 40) % 40;
-        line += char(ddram_[at]);
-      }
+    for (std::string line : rows()) {
       while (!line.empty() && line.back() == ' ') line.pop_back();
-      all += (row ? "|" : "") + line;
+      all += line + '|';
     }
+    all.pop_back();  // every size has a row
     return all;
   }
 
@@ -144,6 +153,7 @@ class Lcd final : public BusPart {
   void write_data(uint8_t v, periph::Time t) {
     if (cgram_) cgram_bytes_[address_ & 0x3F] = v;
     else ddram_[address_ & 0x7F] = v;
+    changed();
     move_address();
     if (shift_with_entry_ && !cgram_) shift_ += increment_ ? 1 : -1;
     busy_for(data_us, t);
@@ -190,6 +200,7 @@ class Lcd final : public BusPart {
       us = clear_us;
     }
     shift_ = ((shift_ % 40) + 40) % 40;
+    changed();
     busy_for(us, t);
   }
 
@@ -246,6 +257,8 @@ std::string read_lcd(const std::vector<Word>& w, Part& part) {
 }
 
 std::unique_ptr<BusPart> make_lcd(const Part& part, Chip& chip) { return std::make_unique<Lcd>(part, chip); }
+
+std::vector<std::string> lcd_rows(const BusPart& lcd) { return static_cast<const Lcd&>(lcd).rows(); }
 
 std::string read_expect_lcd(const std::vector<Word>& w, const BoardFile& board, Step& step) {
   if (w.size() != 2 || !w[1].quoted) return "expect lcd takes an LCD's name and a quoted text (expect lcd D1 \"HELLO|EZ8 42\")";

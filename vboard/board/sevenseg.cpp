@@ -55,6 +55,7 @@ class Digit final : public BusPart {
     uint8_t on = 0;
     for (int s = 0; s < 8; ++s)
       if (pins_[s] >= 0 && level(s) != anode_) on |= uint8_t(1 << s);
+    if (on != shown_) changed();
     shown_ = on;
   }
 
@@ -132,16 +133,24 @@ std::string read_expect_digits(const std::vector<Word>& w, const BoardFile& boar
   return "the board has no sevenseg named " + w[0].text;
 }
 
-std::string digits_found(const Step& step, Stage& stage) {
-  const Part* first = find_part(stage.board, step.name);
+std::string digits_shown(const Board& board, const Part& first) {
   std::string shown;
-  for (const Part* part : group(stage.board.spec, *first))
-    for (const auto& model : stage.board.bus)
+  for (const Part* part : group(board.spec, first))
+    for (const auto& model : board.bus)
       if (model->name() == part->name) {
         const Digit& d = static_cast<const Digit&>(*model);
         shown += d.shown();
         if (d.point()) shown += '.';
       }
+  return shown;
+}
+
+bool first_of_digits(const BoardFile& board, const Part& part) {
+  return part.kind == PartKind::sevenseg && group(board, part).front() == &part;
+}
+
+std::string digits_found(const Step& step, Stage& stage) {
+  std::string shown = digits_shown(stage.board, *find_part(stage.board, step.name));
   return shown == step.text ? "" : quote(shown);
 }
 

@@ -20,7 +20,9 @@ void request(I2c& c, Time t) { raise(c.irq, source::i2c, t); }
 
 void after(I2c& c, I2cPhase phase, Time periods, Time t) {
   c.phase = phase;
+  c.from = t;
   c.done_at = t + periods * i2c_period(c);
+  i2c_trace_begin(c, t);
 }
 
 // The byte in I2CDATA moves to the shift register.
@@ -85,6 +87,7 @@ void finish(I2c& c, Time t) {
       c.read = c.shift & 1;
       set(c, i2cstat::rd, c.read);
       set(c, i2cstat::tas, true);
+      i2c_trace_phase(c, I2cPhase::starting, t, 0, false);
       after(c, I2cPhase::address, byte_periods, t);
       return;
     case I2cPhase::address: {
@@ -94,18 +97,21 @@ void finish(I2c& c, Time t) {
       c.target = part;
       c.last_nak = false;
       c.received = false;
-      if (!part || !part->select(uint8_t(c.shift >> 1), c.read, t)) {
-        nak(c, t);
-        return next_step(c, t);
-      }
-      set(c, i2cstat::ack, true);
+      bool acked = part && part->select(uint8_t(c.shift >> 1), c.read, t);
+      if (acked) set(c, i2cstat::ack, true);
+      else nak(c, t);
+      i2c_trace_phase(c, I2cPhase::address, t, c.shift, acked);
       return next_step(c, t);
     }
     case I2cPhase::writing:
+    {
       set(c, i2cstat::dss, false);
-      if (!c.target->receive(c.shift, t)) nak(c, t);
-      else set(c, i2cstat::ack, true);
+      bool acked = c.target->receive(c.shift, t);
+      if (acked) set(c, i2cstat::ack, true);
+      else nak(c, t);
+      i2c_trace_phase(c, I2cPhase::writing, t, c.shift, acked);
       return next_step(c, t);
+    }
     case I2cPhase::reading: {
       set(c, i2cstat::dss, false);
       c.data = c.target->send(t);
@@ -117,9 +123,11 @@ void finish(I2c& c, Time t) {
       set(c, i2cstat::ack, !c.last_nak);
       set(c, i2cstat::rdrf, true);
       request(c, t);
+      i2c_trace_phase(c, I2cPhase::reading, t, c.data, !c.last_nak);
       return next_step(c, t);
     }
     case I2cPhase::stopping:
+      i2c_trace_phase(c, I2cPhase::stopping, t, 0, false);
       c.ctl &= uint8_t(~i2cctl::stop);
       if (c.target) c.target->stop(t);
       c.target = nullptr;
@@ -156,6 +164,7 @@ void i2c_reset(I2c& c) {
   c.brg = 0xFFFF;
   c.diag = 0;
   c.phase = I2cPhase::idle;
+  c.from = 0;
   c.read = c.last_nak = c.received = false;
   c.done_at = never;
   c.target = nullptr;
@@ -200,6 +209,7 @@ void i2c_write(I2c& c, uint16_t address, uint8_t value, Time t) {
       if (value & i2cctl::flush) set(c, i2cstat::tdre, true);
       if (!(c.ctl & i2cctl::ien)) {
         if (was_on) {  // switched off: the controller starts again idle
+          i2c_trace_idle(c, t);
           uint16_t brg = c.brg;
           i2c_reset(c);
           c.brg = brg;

@@ -23,6 +23,13 @@
 //
 // Parts on the bus (I2cPart) answer at their 7-bit addresses; they see the
 // bus at the chip time of each byte's end.
+//
+// With a pin trace (trace, i2c_trace.cpp), each phase's SCL and SDA edges
+// are drawn at its end as a master and its part drive the lines: START and
+// STOP with SDA moving while SCL is high, each bit put on SDA while SCL is
+// low and held through SCL's high quarter-to-three-quarters of its period,
+// the ninth bit the acknowledge (0) or NAK (1); SCL stays low while the
+// controller holds the bus. The GPIO pins themselves keep floating.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +76,7 @@ struct I2c {
   uint16_t brg = 0xFFFF;
   uint8_t diag = 0;
   I2cPhase phase = I2cPhase::idle;
+  Time from = 0;                // when the phase under way began
   bool read = false;            // the transaction reads
   bool last_nak = false;        // the master did not acknowledge the last byte read
   bool received = false;        // a byte was read since the address
@@ -77,6 +85,7 @@ struct I2c {
   std::vector<I2cPart*> parts;  // on the bus
   const Gpio* gpio = nullptr;
   IrqSink irq;
+  BusTrace trace;
 };
 
 Time i2c_period(const I2c& c);  // one SCL period in system clocks
@@ -86,5 +95,12 @@ uint8_t i2c_peek(const I2c& c, uint16_t address);
 void i2c_write(I2c& c, uint16_t address, uint8_t value, Time t);
 void i2c_advance_to(I2c& c, Time t);
 inline Time i2c_next_event(const I2c& c) { return c.done_at; }
+
+// The trace's side (i2c_trace.cpp): a phase begins at t; the phase that
+// ended at t with the byte it moved and its acknowledge; the lines let go
+// (both high) as the controller is switched off or reset at t.
+void i2c_trace_begin(const I2c& c, Time t);
+void i2c_trace_phase(const I2c& c, I2cPhase phase, Time t, uint8_t byte, bool acked);
+void i2c_trace_idle(const I2c& c, Time t);
 
 }  // namespace vboard::periph

@@ -257,8 +257,11 @@ static void wire_uart(Peripherals& p, int n) {
 static uint8_t i2c_record_read(void* c, uint16_t a, Time t) { return i2c_read(of(c).i2c, a, t); }
 static uint8_t i2c_record_peek(const void* c, uint16_t a, Time) { return i2c_peek(of(const_cast<void*>(c)).i2c, a); }
 static void i2c_record_write(void* c, uint16_t a, uint8_t v, Time t) { i2c_write(of(c).i2c, a, v, t); }
-static void i2c_record_reset(void* c, ResetCause cause, Time) {
-  if (cause != ResetCause::stop_recovery && cause != ResetCause::stop_recovery_watchdog) i2c_reset(of(c).i2c);
+static void i2c_record_reset(void* c, ResetCause cause, Time t) {
+  if (cause != ResetCause::stop_recovery && cause != ResetCause::stop_recovery_watchdog) {
+    i2c_trace_idle(of(c).i2c, t);
+    i2c_reset(of(c).i2c);
+  }
 }
 static void i2c_record_advance(void* c, Time t) { i2c_advance_to(of(c).i2c, t); }
 static Time i2c_record_next(const void* c) { return i2c_next_event(of(const_cast<void*>(c)).i2c); }

@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <sstream>
 
 namespace vboard::periph {
 
-std::string vcd_id(int port, int bit) { return std::string(1, char('!' + port * 8 + bit)); }
+// Identifier codes: the printable characters '!' to '~', then pairs of them.
+static std::string code(size_t n) {
+  std::string id(1, char('!' + n % 94));
+  for (n /= 94; n > 0; n = (n - 1) / 94) id += char('!' + (n - 1) % 94);
+  return id;
+}
+
+std::string vcd_id(int port, int bit) { return code(size_t(port * 8 + bit)); }
 
 uint64_t vcd_time(uint64_t clock_hz, Time t) {
   return t / clock_hz * 1'000'000'000 + t % clock_hz * 1'000'000'000 / clock_hz;
@@ -19,10 +28,16 @@ static std::string pin_name(int port, int bit) {
 // A function's own id: PulseView gives each declared name a channel of its
 // own and fills only one of two that share an id, so the function names get
 // ids after the pins' and their changes are written twice.
-static std::string function_id(size_t index) { return std::string(1, char('!' + 64 + index)); }
+static std::string function_id(size_t index) { return code(64 + index); }
 
-// The analog inputs' ids follow the functions'.
-static std::string analog_id(int input) { return std::string(1, char('!' + 80 + input)); }
+// The analog inputs' ids follow the functions', the bus bytes' the inputs'.
+static std::string analog_id(int input) { return code(64 + alternate_functions().size() + size_t(input)); }
+
+// The byte signals of the buses, by BusByte (wiring.h): unit and name.
+static constexpr std::pair<std::string_view, std::string_view> bus_bytes[] = {{"i2c", "I2C_BYTE"}};
+static std::string byte_id(size_t which) {
+  return code(64 + alternate_functions().size() + analog_inputs + which);
+}
 
 static void write_var(std::ofstream& out, const std::string& id, std::string_view name) {
   out << "$var wire 1 " << id << ' ' << name << " $end\n";
@@ -36,13 +51,20 @@ static void write_scopes(std::ofstream& out, bool analog) {
       if ((present_pins(port) >> bit) & 1) write_var(out, vcd_id(port, bit), pin_name(port, bit));
     out << "$upscope $end\n";
   }
-  // The pins again under the function they serve: chip.uart0.TXD0 is PA5.
-  // The names are unique without their scope: PulseView drops scopes.
+  // The pins again under the function they serve: chip.uart0.TXD0 is PA5;
+  // a bus's byte beside its lines. The names are unique without their
+  // scope: PulseView drops scopes.
   auto functions = alternate_functions();
-  for (std::string_view unit : {"uart0", "uart1", "timer0", "timer1", "timer2", "timer3", "i2c", "spi"}) {
+  for (size_t u = 0; u < functions.size(); ++u) {
+    std::string_view unit = functions[u].unit;
+    bool first = true;
+    for (size_t i = 0; i < u && first; ++i) first = functions[i].unit != unit;
+    if (!first) continue;
     out << "$scope module " << unit << " $end\n";
-    for (size_t i = 0; i < functions.size(); ++i)
+    for (size_t i = u; i < functions.size(); ++i)
       if (functions[i].unit == unit) write_var(out, function_id(i), functions[i].label);
+    for (size_t b = 0; b < std::size(bus_bytes); ++b)
+      if (bus_bytes[b].first == unit) out << "$var wire 8 " << byte_id(b) << ' ' << bus_bytes[b].second << " $end\n";
     out << "$upscope $end\n";
   }
   if (analog) {
@@ -57,11 +79,18 @@ static void write_real(std::ofstream& out, int input, double volts) {
   out << 'r' << volts << ' ' << analog_id(input) << '\n';
 }
 
-static void write_value(std::ofstream& out, int port, int bit, bool level) {
-  out << level << vcd_id(port, bit) << '\n';
+static std::string value_text(int port, int bit, bool level) {
+  std::string text = char('0' + level) + vcd_id(port, bit) + '\n';
   auto functions = alternate_functions();
   for (size_t i = 0; i < functions.size(); ++i)
-    if (functions[i].port == port && functions[i].bit == bit) out << level << function_id(i) << '\n';
+    if (functions[i].port == port && functions[i].bit == bit) text += char('0' + level) + function_id(i) + '\n';
+  return text;
+}
+
+static std::string byte_text(size_t which, uint8_t value) {
+  std::string bits = "b";
+  for (int i = 7; i >= 0; --i) bits += char('0' + ((value >> i) & 1));
+  return bits + ' ' + byte_id(which) + '\n';
 }
 
 bool vcd_open(VcdWriter& vcd, const std::string& path, const Gpio& gpio, uint64_t clock_hz, Time t,
@@ -75,10 +104,12 @@ bool vcd_open(VcdWriter& vcd, const std::string& path, const Gpio& gpio, uint64_
   vcd.out << "$version vboard pin trace $end\n$timescale 1ns $end\n";
   write_scopes(vcd.out, adc != nullptr);
   vcd.out << "$enddefinitions $end\n#" << vcd_time(clock_hz, t) << "\n$dumpvars\n";
-  for (int port = 0; port < port_count; ++port)
+  for (int port = 0; port < port_count; ++port) {
+    vcd.levels[size_t(port)] = gpio.ports[size_t(port)].level;
     for (int bit = 0; bit < 8; ++bit)
-      if ((present_pins(port) >> bit) & 1)
-        write_value(vcd.out, port, bit, pin_level(gpio, port, bit));
+      if ((present_pins(port) >> bit) & 1) vcd.out << value_text(port, bit, pin_level(gpio, port, bit));
+  }
+  for (size_t b = 0; b < std::size(bus_bytes); ++b) vcd.out << "bx " << byte_id(b) << '\n';
   if (adc)
     for (int n = 0; n < analog_inputs; ++n) write_real(vcd.out, n, adc->volts[n]);
   vcd.out << "$end\n";
@@ -96,17 +127,57 @@ static void stamp(VcdWriter& vcd, Time t) {
   vcd.unflushed = true;
 }
 
-void vcd_change(VcdWriter& vcd, int port, int bit, bool level, Time t) {
+// A change at t, or kept back while a bus phase that began before t has
+// still to draw its lines.
+static void put(VcdWriter& vcd, Time t, std::string text) {
   if (!vcd.out.is_open()) return;
+  if (t >= vcd.held_from) {
+    vcd.held.emplace_back(t, std::move(text));
+    return;
+  }
   stamp(vcd, t);
-  write_value(vcd.out, port, bit, level);
+  vcd.out << text;
 }
 
-void vcd_analog(VcdWriter& vcd, int input, double volts, Time t) {
-  if (!vcd.out.is_open()) return;
-  stamp(vcd, t);
-  write_real(vcd.out, input, volts);
+// A pin's level, skipped when it is the level last written.
+static void put_level(VcdWriter& vcd, int port, int bit, bool level, Time t) {
+  uint8_t& levels = vcd.levels[size_t(port)];
+  if (((levels >> bit) & 1) == level) return;
+  levels = uint8_t(level ? levels | 1 << bit : levels & ~(1 << bit));
+  put(vcd, t, value_text(port, bit, level));
 }
+
+void vcd_change(VcdWriter& vcd, int port, int bit, bool level, Time t) { put_level(vcd, port, bit, level, t); }
+
+void vcd_analog(VcdWriter& vcd, int input, double volts, Time t) {
+  std::ostringstream text;
+  text << 'r' << volts << ' ' << analog_id(input) << '\n';
+  put(vcd, t, text.str());
+}
+
+// The bus's phase has drawn its lines: everything kept back goes out in
+// time order (a stable sort keeps the order of changes at one time).
+static void release(VcdWriter& vcd) {
+  vcd.held_from = never;
+  std::stable_sort(vcd.held.begin(), vcd.held.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [t, text] : vcd.held) put(vcd, t, text);
+  vcd.held.clear();
+}
+
+static void on_hold(void* context, Time from) {
+  auto& vcd = *static_cast<VcdWriter*>(context);
+  vcd.held_from = std::min(vcd.held_from, from);
+}
+static void on_bus_pin(void* context, int port, int bit, bool level, Time t) {
+  put_level(*static_cast<VcdWriter*>(context), port, bit, level, t);
+}
+static void on_bus_byte(void* context, BusByte which, uint8_t value, Time t) {
+  put(*static_cast<VcdWriter*>(context), t, byte_text(size_t(which), value));
+}
+static void on_release(void* context) { release(*static_cast<VcdWriter*>(context)); }
+
+BusTrace vcd_bus_trace(VcdWriter& vcd) { return {&vcd, on_hold, on_bus_pin, on_bus_byte, on_release}; }
 
 static void on_analog(void* context, int input, double volts, Time t) {
   vcd_analog(*static_cast<VcdWriter*>(context), input, volts, t);
@@ -126,6 +197,7 @@ void vcd_flush(VcdWriter& vcd) {
 }
 
 void vcd_close(VcdWriter& vcd) {
+  release(vcd);  // a bus phase cut off by the end of the run
   if (vcd.out.is_open()) vcd.out.close();
 }
 

@@ -39,6 +39,22 @@ inline void drive(const LevelOut& out, bool level, Time time) {
   if (out.changed) out.changed(out.context, level, time);
 }
 
+// What a bus modelled by the byte (I2C; SPI likewise) did on its pins, for
+// the pin trace. Such a model knows a phase's edges only once the phase has
+// ended (the acknowledge, the byte read come at its end), later than the
+// chip time of the edges: so at a phase's start it holds the trace's later
+// changes back (hold), at its end it draws the phase's edges in time order
+// (pin, and the byte under way on its bus's byte signal), and release
+// writes them merged with what was held back. All null: no trace.
+enum class BusByte : uint8_t { i2c };  // the bus byte signals of the trace (vcd.cpp names them)
+struct BusTrace {
+  void* context = nullptr;
+  void (*hold)(void* context, Time from) = nullptr;
+  void (*pin)(void* context, int port, int bit, bool level, Time t) = nullptr;
+  void (*byte)(void* context, BusByte which, uint8_t value, Time t) = nullptr;
+  void (*release)(void* context) = nullptr;
+};
+
 // A model's registers reach the CPU as a range of its I/O map.
 using ez8::IoRange;
 

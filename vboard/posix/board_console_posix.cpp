@@ -1,8 +1,12 @@
 // The console on POSIX: termios without canonical mode and echo, signals
 // kept; the status line is CR, the text, then erase to the end of the line.
+// The lines below it are drawn going down from it, and the cursor goes back
+// up to its end (CSI n A), so a status change rewrites one line only.
 #include "vboard/board_console.h"
 
 #include <cerrno>
+#include <sys/ioctl.h>
+
 #include <csignal>
 #include <cstdio>
 #include <termios.h>
@@ -20,6 +24,24 @@ bool foreground_terminal() {
 void write_out(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+}
+
+// A line as it fits the terminal without wrapping: a wrapped line would
+// leave the cursor on a row the next rewrite does not expect.
+std::string fitted(const std::string& line) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col < 2) return line;
+  return line.substr(0, size_t(size.ws_col) - 1);
+}
+
+// The status line and the lines below it, from the status line's start;
+// the cursor ends at the status line's end.
+std::string block(const BoardConsole& console) {
+  std::string status = fitted(console.status);
+  std::string text = "\r" + status + "\x1b[K";
+  for (const std::string& line : console.below) text += "\n\r" + fitted(line) + "\x1b[K";
+  if (!console.below.empty()) text += "\x1b[" + std::to_string(console.below.size()) + "A\r" + status;
+  return text;
 }
 
 }  // namespace
@@ -40,7 +62,7 @@ bool open_console(BoardConsole& console) {
 
 void close_console(BoardConsole& console) {
   if (!console.active) return;
-  if (console.status_shown) write_out("\n");
+  if (console.status_shown) write_out(std::string(console.below.size() + 1, '\n'));  // past the lines below
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   console.active = false;
 }
@@ -59,15 +81,25 @@ std::string read_keys(BoardConsole& console) {
 void show_status(BoardConsole& console, const std::string& text) {
   if (!console.active || (console.status_shown && text == console.status)) return;
   console.status = text;
+  write_out(console.status_shown ? "\r" + fitted(text) + "\x1b[K" : block(console));
   console.status_shown = true;
-  write_out("\r" + text + "\x1b[K");
 }
 
+void show_below(BoardConsole& console, const std::vector<std::string>& lines) {
+  if (!console.active || (console.status_shown && lines == console.below)) return;
+  // Fewer lines than before: erase to the screen's end.
+  std::string erase = lines.size() < console.below.size() && console.status_shown ? "\r\x1b[J" : "";
+  console.below = lines;
+  write_out(erase + block(console));
+  console.status_shown = true;
+}
+
+// The status line and the lines below go (CSI J erases to the screen's
+// end), the text takes their place, and they follow it again.
 void show_lines(BoardConsole& console, const std::string& text) {
   if (!console.active) return;
-  write_out("\r\x1b[K" + text);
-  console.status_shown = false;
-  show_status(console, console.status);
+  write_out("\r\x1b[J" + text + block(console));
+  console.status_shown = true;
 }
 
 }  // namespace vboard

@@ -2,9 +2,12 @@
 // input, key events decoded as on every platform), and its code pages and
 // modes are put back by it. The status line is CR, the text, and blanks over
 // what a longer line left; the screen keeps the console's own processing of
-// CR and LF, so the board's other lines show as ever.
+// CR and LF, so the board's other lines show as ever. The lines below the
+// status line are drawn going down from it, each filled with blanks to the
+// window's width, and the cursor is put back at the status line's end.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "layer/platform.h"
@@ -25,9 +28,51 @@ void write_out(const std::string& text) {
   WriteFile(screen(), text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
 }
 
-// Blanks over the rest of the last status line.
-std::string padded(const std::string& text, const std::string& before) {
-  return text + std::string(before.size() > text.size() ? before.size() - text.size() : 0, ' ');
+CONSOLE_SCREEN_BUFFER_INFO screen_info() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(screen(), &info);
+  return info;
+}
+
+// The columns a line may fill without wrapping.
+size_t columns() {
+  SHORT width = screen_info().dwSize.X;
+  return width > 1 ? size_t(width - 1) : 79;
+}
+
+// A line cut to the window and blanks over whatever was there.
+std::string filled(const std::string& line) {
+  size_t width = columns();
+  std::string text = line.substr(0, width);
+  text.resize(width, ' ');
+  return text;
+}
+
+// The status line and the lines below it, from the status line's start;
+// the cursor ends at the status line's end.
+void draw_block(const BoardConsole& console) {
+  std::string text = "\r";
+  text += filled(console.status);
+  for (const std::string& line : console.below) {
+    text += "\r\n";
+    text += filled(line);
+  }
+  write_out(text);
+  COORD at = screen_info().dwCursorPosition;
+  at.X = SHORT(std::min(console.status.size(), columns()));
+  at.Y = SHORT(at.Y - SHORT(console.below.size()));
+  SetConsoleCursorPosition(screen(), at);
+}
+
+// Blanks over the status line and the lines below, the cursor at the
+// status line's start.
+void erase_block(const BoardConsole& console) {
+  COORD at = screen_info().dwCursorPosition;
+  at.X = 0;
+  DWORD done = 0;
+  DWORD cells = DWORD(columns() + 1) * DWORD(console.below.size() + 1);
+  FillConsoleOutputCharacterA(screen(), ' ', cells, at, &done);
+  SetConsoleCursorPosition(screen(), at);
 }
 
 }  // namespace
@@ -46,7 +91,11 @@ bool open_console(BoardConsole& console) {
 
 void close_console(BoardConsole& console) {
   if (!console.active) return;
-  if (console.status_shown) write_out("\r\n");
+  if (console.status_shown) {
+    std::string past;  // past the lines below
+    for (size_t n = 0; n <= console.below.size(); ++n) past += "\r\n";
+    write_out(past);
+  }
   win32::watch_stdin(nullptr);
   layer::platform::console_restore();
   console.active = false;
@@ -63,19 +112,32 @@ std::string read_keys(BoardConsole& console) {
 
 void show_status(BoardConsole& console, const std::string& text) {
   if (!console.active || (console.status_shown && text == console.status)) return;
-  std::string before = console.status_shown ? console.status : "";
   console.status = text;
+  if (console.status_shown) {
+    std::string line = filled(text);
+    write_out("\r" + line + "\r" + line.substr(0, std::min(text.size(), line.size())));
+  } else {
+    draw_block(console);
+  }
   console.status_shown = true;
-  write_out("\r" + padded(text, before) + "\r" + text);
+}
+
+void show_below(BoardConsole& console, const std::vector<std::string>& lines) {
+  if (!console.active || (console.status_shown && lines == console.below)) return;
+  if (console.status_shown && lines.size() < console.below.size()) erase_block(console);
+  console.below = lines;
+  draw_block(console);
+  console.status_shown = true;
 }
 
 void show_lines(BoardConsole& console, const std::string& text) {
   if (!console.active) return;
   std::string lines;
   for (char c : text) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  write_out("\r" + std::string(console.status.size(), ' ') + "\r" + lines);
-  console.status_shown = false;
-  show_status(console, console.status);
+  if (console.status_shown) erase_block(console);
+  write_out(lines);
+  draw_block(console);
+  console.status_shown = true;
 }
 
 }  // namespace vboard
