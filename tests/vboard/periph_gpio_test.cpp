@@ -116,7 +116,6 @@ TEST(Gpio, StopModeRecoverySourcesReportTheirChanges) {
   struct Seen { int port, bit; Time time; };
   std::vector<Seen> seen;
   b.p.chip.context = &seen;
-  b.p.chip.read_register = nullptr;
   b.p.chip.stop_recovery = [](void* c, int port, int bit, Time t) {
     static_cast<std::vector<Seen>*>(c)->push_back({port, bit, t});
   };
@@ -133,7 +132,6 @@ TEST(Gpio, UnmodelledRegistersAreReported) {
   Board b;
   std::vector<uint16_t> seen;
   b.p.chip.context = &seen;
-  b.p.chip.read_register = nullptr;
   b.p.chip.unmodelled = [](void* c, uint16_t address, bool) {
     static_cast<std::vector<uint16_t>*>(c)->push_back(address);
   };
