@@ -62,9 +62,6 @@ template <bool observed>
   }
   return cpu.regs[a];
 }
-// The plain loop writes a routed register (a port's) with one call, as it
-// reads one: the table never routes the CPU's and the interrupt
-// controller's own registers, which write_register handles.
 template <bool observed>
 [[gnu::always_inline]] inline void write(Cpu& cpu, uint16_t a, uint8_t v) {
   if (a < (observed ? cpu.io_floor : 0xF00)) {
@@ -72,10 +69,6 @@ template <bool observed>
   } else if (observed && a < 0xF00) {  // listened
     cpu.regs[a] = v;
     note_access(cpu, a, v, true);
-  } else if (uint8_t e = observed ? 0 : cpu.io.entry[a & 0xFF]) {
-    const IoRange& r = cpu.io.ranges[e - 1];
-    r.write(r.context, a, v);
-    if (r.ends_run) end_run(cpu);
   } else {
     write_register(cpu, a, v);
   }

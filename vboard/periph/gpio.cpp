@@ -160,14 +160,14 @@ uint8_t gpio_read(Gpio& g, uint16_t address) {
 void gpio_write(Gpio& g, uint16_t address, uint8_t value, Time t) {
   unsigned offset = address - gpio_first;
   int port = int(offset / 4);
+  if (offset % 4 == reg_out) return write_out(g, port, value, t);
   GpioPort& p = g.ports[port];
   switch (offset % 4) {
     case reg_addr: p.addr = value; return;
     case reg_ctl:
       if (uint8_t* sub = sub_register(p)) *sub = value;
       break;
-    case reg_in: return;  // read-only
-    default: return write_out(g, port, value, t);
+    default: return;  // PxIN is read-only
   }
   update(g, port, t);
 }
