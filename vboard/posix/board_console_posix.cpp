@@ -1,10 +1,12 @@
 // The console on POSIX: termios without canonical mode and echo, signals
-// kept; the status line is CR, the text, then erase to the end of the line.
+// kept; the status line is CR, the text cut to the terminal's width, then
+// erase to the end of the line.
 #include "vboard/board_console.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +17,12 @@ termios saved{};  // the user's terminal settings while the console is taken
 
 bool foreground_terminal() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+// Asked at every rewrite: the user may have resized the window.
+int columns() {
+  winsize size{};
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
 }
 
 void write_out(const std::string& text) {
@@ -60,7 +68,7 @@ void show_status(BoardConsole& console, const std::string& text) {
   if (!console.active || (console.status_shown && text == console.status)) return;
   console.status = text;
   console.status_shown = true;
-  write_out("\r" + text + "\x1b[K");
+  write_out("\r" + fit_columns(text, columns()) + "\x1b[K");
 }
 
 void show_lines(BoardConsole& console, const std::string& text) {

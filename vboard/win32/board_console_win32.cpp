@@ -1,8 +1,9 @@
 // The console on Windows: the keys come from the layer's console (raw
 // input, key events decoded as on every platform), and its code pages and
-// modes are put back by it. The status line is CR, the text, and blanks over
-// what a longer line left; the screen keeps the console's own processing of
-// CR and LF, so the board's other lines show as ever.
+// modes are put back by it. The status line is CR, the text cut to the
+// window's width, and blanks over what a longer line left; the screen keeps
+// the console's own processing of CR and LF, so the board's other lines show
+// as ever.
 #include <windows.h>
 
 #include <cstdio>
@@ -24,6 +25,17 @@ void write_out(const std::string& text) {
   DWORD put = 0;
   WriteFile(screen(), text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
 }
+
+// The window's width, asked at every rewrite: the user may resize it.
+int columns() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(screen(), &info)) return 80;
+  int width = info.srWindow.Right - info.srWindow.Left + 1;
+  return width > 0 ? width : 80;
+}
+
+// The status line as shown: cut so that it never wraps.
+std::string shown(const std::string& status) { return fit_columns(status, columns()); }
 
 // Blanks over the rest of the last status line.
 std::string padded(const std::string& text, const std::string& before) {
@@ -63,17 +75,18 @@ std::string read_keys(BoardConsole& console) {
 
 void show_status(BoardConsole& console, const std::string& text) {
   if (!console.active || (console.status_shown && text == console.status)) return;
-  std::string before = console.status_shown ? console.status : "";
+  std::string before = console.status_shown ? shown(console.status) : "";
   console.status = text;
   console.status_shown = true;
-  write_out("\r" + padded(text, before) + "\r" + text);
+  std::string line = shown(text);
+  write_out("\r" + padded(line, before) + "\r" + line);
 }
 
 void show_lines(BoardConsole& console, const std::string& text) {
   if (!console.active) return;
   std::string lines;
   for (char c : text) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  write_out("\r" + std::string(console.status.size(), ' ') + "\r" + lines);
+  write_out("\r" + std::string(shown(console.status).size(), ' ') + "\r" + lines);
   console.status_shown = false;
   show_status(console, console.status);
 }
