@@ -35,12 +35,20 @@ int console_fd(const BoardConsole& console);
 // The keys typed since the last call (empty when none). A console that
 // fails (the terminal went away) turns itself off.
 std::string read_keys(BoardConsole& console);
-// Rewrites the status line when its text changed.
+// Rewrites the status line when its text changed, cut to the terminal's
+// width so that it never wraps onto a second line (which the next rewrite
+// would leave behind).
 void show_status(BoardConsole& console, const std::string& text);
 // Rewrites the lines below the status line when they changed (their count
 // stays: they are the board's displays).
 void show_below(BoardConsole& console, const std::vector<std::string>& lines);
 // Prints lines above the status line, which then follows them.
 void show_lines(BoardConsole& console, const std::string& text);
+
+// The text's first columns - 1 characters (UTF-8: a character is its
+// bytes), leaving the last column free: a terminal that wraps at once
+// (Windows) or on the next character (xterm) never starts a new line.
+// Both halves cut the status line with it.
+std::string fit_columns(const std::string& text, int columns);
 
 }  // namespace vboard

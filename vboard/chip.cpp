@@ -113,6 +113,7 @@ void connect(Chip& chip) {
     chip.periph->cpu = &cpu;
     chip.periph->notice = &chip.notice;
     chip.periph->p.clock = &cpu.cycles;
+    chip.periph->p.chip.registers = cpu.regs.data();
   }
   attach_trace(chip.trace, cpu);
 }

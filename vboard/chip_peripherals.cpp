@@ -13,11 +13,6 @@ void raise_request(void* context, int source, periph::Time) {
   ez8::raise_interrupt(*of(context).cpu, source);
 }
 
-// IRQES and IRQPS live in the CPU's interrupt controller.
-uint8_t controller_register(void* context, uint16_t address) {
-  return of(context).cpu->regs[address & 0xFFF];
-}
-
 bool in_stop(const ChipPeripherals& cp) { return cp.cpu->state == ez8::RunState::stopped; }
 
 // Product specification, Watchdog Timer, "Watchdog Timer Time-Out Response":
@@ -59,7 +54,7 @@ void attach_peripherals(ChipPeripherals& cp, ez8::Cpu& cpu, std::string& notice,
   cp.notice = &notice;
   periph::Peripherals& p = cp.p;
   p.irq = {&cp, raise_request};
-  p.chip = {&cp, controller_register, watchdog_timed_out, pin_recovery, unmodelled, reschedule};
+  p.chip = {&cp, cpu.regs.data(), watchdog_timed_out, pin_recovery, unmodelled, reschedule};
   p.clock = &cpu.cycles;
   periph::wire(p, clock_hz);
   for (const ez8::IoRange& r : periph::register_ranges(p)) ez8::map_io(cpu, r);

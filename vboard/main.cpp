@@ -179,8 +179,11 @@ int main(int argc, char** argv) {
   if (!o.trace.empty() && !vboard::open_trace(trace, o.trace, adapter.chip))
     std::fprintf(stderr, "vboard: no trace: %s\n", trace.vcd.error.c_str());
   vboard::BoardConsole console;
-  if (o.mode == vboard::Mode::ocd && !o.run && vboard::open_console(console))
-    std::printf("keys: r reset, s stop/run, v registers; Ctrl+C ends the board\n");
+  if (o.mode == vboard::Mode::ocd && !o.run && vboard::open_console(console)) {
+    std::string parts = vboard::board::part_keys(board);
+    std::printf("keys: r reset, s stop/run, v registers%s%s; Ctrl+C ends the board\n", parts.empty() ? "" : ", ",
+                parts.c_str());
+  }
   std::fflush(stdout);
   vboard::RunEnd end = run_end(o);
   if (o.run) settings.end = &end;

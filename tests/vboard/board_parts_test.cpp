@@ -36,6 +36,8 @@ TEST(BoardParts, KeysWorkButtonsSwitchesAndPots) {
   EXPECT_DOUBLE_EQ(b.ana(0), 0.0);
   EXPECT_FALSE(board_key(b.board, b.chip, 'x'));
   EXPECT_EQ(board_status(b.board, b.chip), "S on  K 0.00V");
+  EXPECT_EQ(part_keys(b.board), "1 B, 3 S, -/+ K");  // the console's start line
+  EXPECT_EQ(part_keys(OnChip("led L PA0\nbutton B PD2\n").board), "");
 }
 
 TEST(BoardParts, ALedLightsOnlyWhenTheChipDrivesItsLevel) {

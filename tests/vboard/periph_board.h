@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,10 @@ struct Edge {
 
 struct Board {
   Peripherals p;
-  Time cycles = 0;               // the CPU's clock
-  uint8_t irqes = 0, irqps = 0;  // the interrupt controller's registers
+  Time cycles = 0;  // the CPU's clock
+  std::array<uint8_t, 4096> registers{};  // the register file: IRQ1 and IRQ2 read 00h
+  uint8_t& irqes = registers[ez8::reg_irqes];
+  uint8_t& irqps = registers[ez8::reg_irqps];
   std::vector<Request> requests;
   std::vector<std::vector<Edge>> edges = std::vector<std::vector<Edge>>(port_count * 8);
   std::vector<IoRange> ranges;
@@ -35,7 +38,7 @@ struct Board {
     p.clock = &cycles;
     p.irq = {this, on_request};
     p.chip.context = this;
-    p.chip.read_register = read_chip;
+    p.chip.registers = registers.data();
     wire(p, clock_hz);
     p.gpio.listeners.push_back({this, on_pin});
     reset(p, ResetCause::power_on, 0xFF, 0);
@@ -95,10 +98,6 @@ struct Board {
   }
   static void on_pin(void* c, int port, int bit, bool level, Time t) {
     static_cast<Board*>(c)->edges[port * 8 + bit].push_back({level, t});
-  }
-  static uint8_t read_chip(void* c, uint16_t address) {
-    Board& b = *static_cast<Board*>(c);
-    return address == ez8::reg_irqes ? b.irqes : address == ez8::reg_irqps ? b.irqps : 0;
   }
 };
 

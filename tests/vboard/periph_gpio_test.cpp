@@ -82,6 +82,7 @@ TEST(Gpio, PortPinsRequestInterruptsOnTheSelectedEdge) {
     int port, bit;
     bool level;  // the pin goes there
     int source;  // -1: none
+    uint8_t pending = 0;  // IRQ1 (ports A and D) or IRQ2 (port C) before the edge
   };
   const Case cases[] = {
       {"PA7 falling", 0x00, 0x00, port_a, 7, false, source::port_a_d0 + 7},
@@ -92,6 +93,9 @@ TEST(Gpio, PortPinsRequestInterruptsOnTheSelectedEdge) {
       {"PC2 falling", 0x00, 0x00, port_c, 2, false, source::port_c0 + 2},
       {"PC2 rising", 0x00, 0x00, port_c, 2, true, source::port_c0 + 2},
       {"PC5: no interrupt", 0x00, 0x00, port_c, 5, false, -1},
+      {"PA7 falling, its request pending", 0x00, 0x00, port_a, 7, false, -1, 0x80},
+      {"PA7 falling, PA6's pending", 0x00, 0x00, port_a, 7, false, source::port_a_d0 + 7, 0x40},
+      {"PC2 falling, its request pending", 0x00, 0x00, port_c, 2, false, -1, 0x04},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,6 +103,7 @@ TEST(Gpio, PortPinsRequestInterruptsOnTheSelectedEdge) {
     b.irqes = c.irqes;
     b.irqps = c.irqps;
     if (c.level) gpio_set_external(b.p.gpio, c.port, c.bit, false, 0);
+    b.registers[c.port == port_c ? ez8::reg_irq2 : ez8::reg_irq1] = c.pending;
     b.requests.clear();
     gpio_set_external(b.p.gpio, c.port, c.bit, c.level, 100);
     if (c.source < 0) {
@@ -111,12 +116,59 @@ TEST(Gpio, PortPinsRequestInterruptsOnTheSelectedEdge) {
   }
 }
 
+// Writes of PxOUT take a short way; whatever a program writes, the pins
+// must stand as the whole port's recomputation puts them, every edge told
+// to the pins' listeners and to the port interrupts. Random writes to ports
+// A and H (four pins only) with the board driving some pins, with and
+// without a pin listener.
+TEST(Gpio, PortWritesLeaveThePinsAsTheWholeRecomputationDoes) {
+  for (bool listened : {true, false}) {
+    SCOPED_TRACE(listened);
+    Board b;
+    if (!listened) b.p.gpio.listeners.clear();
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 3000; ++step) {
+      int port = next(2) ? port_a : port_h;
+      uint8_t value = uint8_t(next(256));
+      b.cycles = Time(step);
+      b.requests.clear();
+      uint8_t before = b.read(port_address(port, reg_in));
+      switch (next(8)) {
+        case 0: b.set_sub(port, uint8_t(sub_direction + next(3)), value); break;  // direction, AF, open drain
+        case 1: gpio_set_external(b.p.gpio, port, int(next(4)), next(2), b.cycles); break;
+        case 2: gpio_release_external(b.p.gpio, port, int(next(4)), b.cycles); break;
+        default: b.write(port_address(port, reg_out), value); break;
+      }
+      uint8_t after = b.read(port_address(port, reg_in));
+      if (port == port_a) {  // falling edges request IRQ1 (no request is ever pending here)
+        std::vector<int> expected, seen;
+        for (int bit = 0; bit < 8; ++bit)
+          if ((before >> bit & 1) && !(after >> bit & 1)) expected.push_back(source::port_a_d0 + bit);
+        for (const Request& r : b.requests) seen.push_back(r.source);
+        ASSERT_EQ(seen, expected) << "step " << step;
+      }
+      size_t edges = 0;
+      for (int bit = 0; bit < 8; ++bit) edges += b.pin(port, bit).size();
+      b.write(port_address(port, reg_addr), 0);  // sub-register 0: PxCTL reaches nothing ...
+      b.write(port_address(port, reg_ctl), 0);   // ... and the port is recomputed
+      size_t edges_after = 0;
+      for (int bit = 0; bit < 8; ++bit) edges_after += b.pin(port, bit).size();
+      ASSERT_EQ(b.read(port_address(port, reg_in)), after) << "step " << step;
+      ASSERT_EQ(edges_after, edges) << "step " << step;
+      ASSERT_EQ(after & ~present_pins(port), 0) << "step " << step;
+    }
+  }
+}
+
 TEST(Gpio, StopModeRecoverySourcesReportTheirChanges) {
   Board b;
   struct Seen { int port, bit; Time time; };
   std::vector<Seen> seen;
   b.p.chip.context = &seen;
-  b.p.chip.read_register = nullptr;
   b.p.chip.stop_recovery = [](void* c, int port, int bit, Time t) {
     static_cast<std::vector<Seen>*>(c)->push_back({port, bit, t});
   };
@@ -133,7 +185,6 @@ TEST(Gpio, UnmodelledRegistersAreReported) {
   Board b;
   std::vector<uint16_t> seen;
   b.p.chip.context = &seen;
-  b.p.chip.read_register = nullptr;
   b.p.chip.unmodelled = [](void* c, uint16_t address, bool) {
     static_cast<std::vector<uint16_t>*>(c)->push_back(address);
   };

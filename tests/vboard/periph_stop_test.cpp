@@ -13,7 +13,6 @@ TEST(StopMode, TimersAndUartsPauseWhileTheWatchdogRunsOn) {
   Board b;
   std::vector<Time> timeouts;
   b.p.chip.context = &timeouts;
-  b.p.chip.read_register = nullptr;
   b.p.chip.watchdog = [](void* c, bool, Time t) { static_cast<std::vector<Time>*>(c)->push_back(t); };
   b.write(timer_base(0) + timer_reload_high, 0x03);
   b.write(timer_base(0) + timer_reload_low, 0xE8);  // 1000

@@ -21,7 +21,6 @@ struct WatchedBoard : Board {
   std::vector<Timeout> timeouts;
   explicit WatchedBoard(uint8_t option_byte = 0xFF) {
     p.chip.context = this;
-    p.chip.read_register = nullptr;
     p.chip.watchdog = [](void* c, bool reset, Time t) {
       static_cast<WatchedBoard*>(c)->timeouts.push_back({reset, t});
     };

@@ -105,6 +105,16 @@ bool board_key(Board& board, Chip& chip, char key) {
   return true;
 }
 
+std::string part_keys(const Board& board) {
+  std::string text;
+  for (const Part& part : board.spec.parts) {
+    if (part.keys.empty()) continue;
+    std::string keys = part.keys.size() == 2 ? part.keys.substr(0, 1) + "/" + part.keys.substr(1) : part.keys;
+    text += (text.empty() ? "" : ", ") + keys + " " + part.name;
+  }
+  return text;
+}
+
 bool led_lit(const Chip& chip, const Part& led) {
   const periph::GpioPort& port = chip.periph->p.gpio.ports[led.port];
   bool driven = (port.chip_driven >> led.bit) & 1;

@@ -51,6 +51,10 @@ void set_volts(Board& board, Chip& chip, Part& part, double volts);
 // it until the next key, a switch's toggles it, a pot's turn it).
 bool board_key(Board& board, Chip& chip, char key);
 
+// The parts' keys for the console's start line: "1 B1, 2 B2, 3 SW1, -/+ KNOB"
+// ("" when no part has one).
+std::string part_keys(const Board& board);
+
 // A LED lights while the chip drives its pin to its lit level.
 bool led_lit(const Chip& chip, const Part& led);
 // "LED1 LED3 lit  B1 held  SW1 off  KNOB 1.00V": the parts by name.

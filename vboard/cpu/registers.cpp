@@ -26,19 +26,22 @@ uint8_t peek_register(const Cpu& cpu, uint16_t address) {
   return r->peek ? r->peek(r->context, a) : 0x00;
 }
 
+// A routed register (a port's, a timer's) first: the table never routes the
+// CPU's and the interrupt controller's own.
 void write_register(Cpu& cpu, uint16_t address, uint8_t value) {
   uint16_t a = address & 0xFFF;
   if (cpu.io_floor == 0) [[unlikely]] detail::note_access(cpu, a, value, true);
-  if (a < 0xF00 || cpu_register(a)) {
+  if (const IoRange* r = a < 0xF00 ? nullptr : route(cpu, a)) {
+    if (!r->ends_run) return r->write(r->context, a, value);
+    r->write(r->context, a, value);
+    end_run(cpu);
+  } else if (a < 0xF00 || cpu_register(a)) {
     cpu.regs[a] = value;
   } else if (interrupt_register(a)) {
     // IRQCTL keeps only IRQE; the request registers take what is written
     // (a 0 clears a request, a 1 raises one from software).
     cpu.regs[a] = a == reg_irqctl ? uint8_t(value & irqctl_irqe) : value;
     detail::update_interrupts(cpu);
-  } else if (const IoRange* r = route(cpu, a)) {
-    r->write(r->context, a, value);
-    if (r->ends_run) end_run(cpu);
   } else {
     cpu.regs[a] = value;
   }

@@ -4,8 +4,6 @@
 
 namespace vboard::periph {
 
-uint8_t present_pins(int port) { return port == port_h ? 0x0F : 0xFF; }
-
 // Alternate functions of the 80-pin package (GPIO chapter, "Port Alternate
 // Functions"). The ADC inputs and RCOUT are not modelled: with their AF
 // bit set the pin floats.
@@ -65,9 +63,42 @@ static void notify(const PinListener& l, int port, int bit, bool level, Time t) 
   if (l.changed) l.changed(l.context, port, bit, level, t);
 }
 
-// Recomputes a port's pins after any change and tells the listeners. The new
-// state is stored before anyone hears of it, so a listener may change pins
-// again (a timer output answering its input).
+// Pin by pin: the listeners of every pin, and the alternate input functions.
+static void tell_pins(Gpio& g, int port, uint8_t level_changes, uint8_t level, uint8_t input_changes,
+                      uint8_t alt_in, Time t) {
+  if (g.listeners.empty()) level_changes = 0;
+  for (unsigned changes = level_changes | input_changes; changes; changes &= changes - 1) {
+    int bit = std::countr_zero(changes);
+    if ((level_changes >> bit) & 1)
+      for (const PinListener& l : g.listeners) notify(l, port, bit, (level >> bit) & 1, t);
+    if ((input_changes >> bit) & 1) notify(g.inputs[port][bit], port, bit, (alt_in >> bit) & 1, t);
+  }
+}
+
+// The port's listener, then the pins'.
+[[gnu::noinline]] static void tell_all(Gpio& g, int port, bool port_heard, uint8_t level_changes,
+                                       uint8_t input_changes, Time t) {
+  uint8_t level = g.ports[port].level, alt_in = g.ports[port].alt_in;
+  const PortListener& heard = g.port_listener;
+  if (port_heard) heard.changed(heard.context, port, level_changes, level, t);
+  tell_pins(g, port, level_changes, level, input_changes, alt_in, t);
+}
+
+// Tells those who hear the pins that changed (a write that moves no pin
+// anyone hears costs only the computing; with no pin listener, the port's
+// is called last, with nothing left to do here). The port's new state is
+// stored before anyone hears of it, so a listener may change pins again (a
+// timer output answering its input).
+[[gnu::always_inline]] static inline void tell(Gpio& g, int port, uint8_t level_changes, uint8_t input_changes, Time t) {
+  const GpioPort& p = g.ports[port];
+  const PortListener& heard = g.port_listener;
+  bool port_heard = (level_changes & (heard.hears[port] | p.stop_recovery)) && heard.changed;
+  bool pins_heard = input_changes || (level_changes && !g.listeners.empty());
+  if (pins_heard) return tell_all(g, port, port_heard, level_changes, input_changes, t);
+  if (port_heard) heard.changed(heard.context, port, level_changes, p.level, t);
+}
+
+// Recomputes a port's pins after any change.
 static void update(Gpio& g, int port, Time t) {
   GpioPort& p = g.ports[port];
   uint8_t level = resolve_level(p, port, p.chip_driven);
@@ -76,15 +107,22 @@ static void update(Gpio& g, int port, Time t) {
   uint8_t input_changes = alt_in ^ p.alt_in;
   p.level = level;
   p.alt_in = alt_in;
-  if (level_changes && g.port_listener.changed)
-    g.port_listener.changed(g.port_listener.context, port, level_changes, level, t);
-  if (g.listeners.empty()) level_changes = 0;
-  for (unsigned changes = level_changes | input_changes; changes; changes &= changes - 1) {
-    int bit = std::countr_zero(changes);
-    if ((level_changes >> bit) & 1)
-      for (const PinListener& l : g.listeners) notify(l, port, bit, (level >> bit) & 1, t);
-    if ((input_changes >> bit) & 1) notify(g.inputs[port][bit], port, bit, (alt_in >> bit) & 1, t);
-  }
+  if (level_changes | input_changes) tell(g, port, level_changes, input_changes, t);
+}
+
+// A write of PxOUT, the one a busy program makes all the time: its plain
+// outputs (no alternate function, not open drain) take the new bits and
+// nothing else moves (an alternate input sees a quiet line on them). An
+// open-drain pin whose bit moved lets go or pulls: the whole port again.
+static void write_out(Gpio& g, int port, uint8_t value, Time t) {
+  GpioPort& p = g.ports[port];
+  uint8_t moved = value ^ p.out;
+  p.out = value;
+  if (moved & p.open_drain) return update(g, port, t);
+  uint8_t plain_outputs = uint8_t(~p.alternate & ~p.direction & ~p.open_drain) & present_pins(port);
+  uint8_t changes = moved & plain_outputs;
+  p.level ^= changes;
+  if (changes) tell(g, port, changes, 0, t);
 }
 
 // Registers to their reset values (all pins inputs, no alternate function);
@@ -110,9 +148,9 @@ static uint8_t* sub_register(GpioPort& p) {
 }
 
 uint8_t gpio_read(Gpio& g, uint16_t address) {
-  int port = (address - gpio_first) / 4;
-  GpioPort& p = g.ports[port];
-  switch ((address - gpio_first) % 4) {
+  unsigned offset = address - gpio_first;
+  GpioPort& p = g.ports[offset / 4];
+  switch (offset % 4) {
     case reg_addr: return p.addr;
     case reg_ctl: {
       uint8_t* sub = sub_register(p);
@@ -124,15 +162,16 @@ uint8_t gpio_read(Gpio& g, uint16_t address) {
 }
 
 void gpio_write(Gpio& g, uint16_t address, uint8_t value, Time t) {
-  int port = (address - gpio_first) / 4;
+  unsigned offset = address - gpio_first;
+  int port = int(offset / 4);
+  if (offset % 4 == reg_out) return write_out(g, port, value, t);
   GpioPort& p = g.ports[port];
-  switch ((address - gpio_first) % 4) {
+  switch (offset % 4) {
     case reg_addr: p.addr = value; return;
     case reg_ctl:
       if (uint8_t* sub = sub_register(p)) *sub = value;
       break;
-    case reg_in: return;  // read-only
-    default: p.out = value; break;
+    default: return;  // PxIN is read-only
   }
   update(g, port, t);
 }

@@ -44,11 +44,14 @@ struct PinListener {
 };
 
 // The same for a whole port at once: the pins that changed (a mask) and
-// every pin's level now. One call a write however many pins change, which
-// keeps a program that writes a port all the time fast.
+// every pin's level now. One call a write however many pins change, and
+// none while no pin it hears changes (the pins in `hears`, and each port's
+// stop-mode recovery sources), which keeps a program that writes a port all
+// the time fast.
 struct PortListener {
   void* context = nullptr;
   void (*changed)(void* context, int port, uint8_t changed, uint8_t levels, Time time) = nullptr;
+  std::array<uint8_t, port_count> hears = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};  // per port
 };
 
 struct GpioPort {
@@ -77,7 +80,7 @@ struct Gpio {
 };
 
 // Pins the package has: PH4-PH7 do not exist (they read 0 and never change).
-uint8_t present_pins(int port);
+inline constexpr uint8_t present_pins(int port) { return port == port_h ? 0x0F : 0xFF; }
 
 // The modelled alternate functions: "uart0" "TXD" is PA5, an output, known
 // on the chip's pin list as TXD0.

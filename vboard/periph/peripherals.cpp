@@ -68,50 +68,68 @@ static void on_timer_input(void* context, int port, int bit, bool level, Time t)
   }
 }
 
-static uint8_t chip_register(Peripherals& p, uint16_t address) {
-  return p.chip.read_register ? p.chip.read_register(p.chip.context, address) : 0x00;
-}
-
-// A request already pending stays as it is: raising it again changes
-// nothing, and a program that polls a port's pins without taking their
-// interrupts would raise one a write.
-static void raise_each(Peripherals& p, unsigned pins, int first_source, Time t) {
-  if (!pins) return;
-  uint16_t request = first_source < 16 ? ez8::reg_irq1 : ez8::reg_irq2;
-  pins &= ~unsigned(chip_register(p, request) >> (first_source & 7));
-  for (; pins; pins &= pins - 1) raise(p.irq, first_source + std::countr_zero(pins), t);
+static uint8_t chip_register(const Peripherals& p, uint16_t address) {
+  return p.chip.registers ? p.chip.registers[address & 0xFFF] : 0x00;
 }
 
 // Port interrupts (GPIO chapter, "GPIO Interrupts"; Interrupt Controller
 // chapter): PAn or PDn, as IRQPS bit n selects (1: PDn), on the edge IRQES
-// bit n selects (1: rising); PC0-PC3 on either edge.
-static void port_interrupts(Peripherals& p, int port, uint8_t changed, uint8_t levels, Time t) {
+// bit n selects (1: rising), IRQ1 bit n; PC0-PC3 on either edge, IRQ2 bits
+// 0-3. A request already pending stays as it is: raising it again changes
+// nothing, and a program that writes a port's pins without taking their
+// interrupts would raise one a write.
+static uint8_t new_requests(const Peripherals& p, int port, uint8_t changed, uint8_t levels) {
   if (port == port_a || port == port_d) {
     uint8_t from_d = chip_register(p, ez8::reg_irqps);
     uint8_t rising = chip_register(p, ez8::reg_irqes);
     uint8_t selected = port == port_d ? from_d : uint8_t(~from_d);
-    raise_each(p, changed & selected & uint8_t(~(levels ^ rising)), source::port_a_d0, t);
-  } else if (port == port_c) {
-    raise_each(p, changed & 0x0F, source::port_c0, t);
+    return changed & selected & ~(levels ^ rising) & ~chip_register(p, ez8::reg_irq1);
   }
+  if (port == port_c) return changed & 0x0F & ~chip_register(p, ez8::reg_irq2);
+  return 0;
 }
 
-// Pins of a port changed: their interrupts, a stop-mode recovery, the host
-// reading a transmit line.
-static void on_port(void* context, int port, uint8_t changed, uint8_t levels, Time t) {
-  Peripherals& p = of(context);
-  port_interrupts(p, port, changed, levels, t);
-  if (uint8_t recovery = changed & p.gpio.ports[port].stop_recovery; recovery && p.chip.stop_recovery) {
+static void raise_each(Peripherals& p, unsigned pins, int first_source, Time t) {
+  for (; pins; pins &= pins - 1) raise(p.irq, first_source + std::countr_zero(pins), t);
+}
+
+// What pin changes do: requests, a stop-mode recovery, the hosts reading.
+[[gnu::noinline]] static void act_on_port(Peripherals& p, int port, uint8_t requests, uint8_t recovery,
+                                          uint8_t lines, uint8_t levels, Time t) {
+  raise_each(p, requests, port == port_c ? source::port_c0 : source::port_a_d0, t);
+  if (recovery && p.chip.stop_recovery) {
     p.chip.stop_recovery(p.chip.context, port, std::countr_zero(unsigned(recovery)), t);
     p.next_due = 0;
   }
-  for (int n = 0; n < 2; ++n) {
-    const PinRef& txd = p.outputs[2 * n];  // what the host listens to
-    if (port == txd.port && ((changed >> txd.bit) & 1)) {
+  for (int n = 0; lines && n < 2; ++n) {
+    const PinRef& txd = p.outputs[2 * n];
+    if (port == txd.port && ((lines >> txd.bit) & 1)) {
       host_line(p.hosts[n], (levels >> txd.bit) & 1, t);
-      p.next_due = 0;
+      // Only a start bit brings the host's event closer; a kept 0 stays
+      // "ask again".
+      p.next_due = std::min(p.next_due, host_next_event(p.hosts[n]));
     }
   }
+}
+
+// Pins of a port changed. Most writes of a busy program change pins whose
+// requests are pending already and nothing else: they cost a few compares.
+static void on_port(void* context, int port, uint8_t changed, uint8_t levels, Time t) {
+  Peripherals& p = of(context);
+  uint8_t requests = new_requests(p, port, changed, levels);
+  uint8_t recovery = changed & p.gpio.ports[port].stop_recovery;
+  uint8_t lines = changed & p.host_lines[port];
+  if (requests | recovery | lines) act_on_port(p, port, requests, recovery, lines, levels, t);
+}
+
+// The pins on_port acts on (stop-mode recovery sources aside, which the
+// ports add themselves): the port interrupts' and the hosts' lines.
+static void hear_ports(Peripherals& p) {
+  for (int n = 0; n < 2; ++n) p.host_lines[p.outputs[2 * n].port] |= uint8_t(1 << p.outputs[2 * n].bit);
+  auto& hears = p.gpio.port_listener.hears;
+  hears = p.host_lines;
+  hears[port_a] = hears[port_d] = 0xFF;
+  hears[port_c] |= 0x0F;
 }
 
 static void on_watchdog(void* context, bool reset, Time t) {
@@ -312,6 +330,7 @@ void wire(Peripherals& p, uint64_t clock_hz) {
   p.clock_hz = clock_hz;
   p.gpio.port_listener = {&p, on_port};
   for (int n = 0; n < 2; ++n) wire_uart(p, n);
+  hear_ports(p);
   for (int n = 0; n < 4; ++n) wire_timer(p, n);
   p.watchdog.clock_hz = clock_hz;
   p.watchdog.timeout = {&p, on_watchdog};
@@ -465,20 +484,41 @@ static uint8_t read_record(void* c, uint16_t a) {
 
 // A write first brings every model up to the CPU's time (it may start
 // something the others hear), and what it started may be due sooner than
-// the kept time. A model that keeps the schedule (the ports) is written like
-// a read before the next event: the models it reaches through pins bring
-// themselves up and drop the kept time, and only then must the CPU stop.
+// the kept time.
 static void write_record(void* c, uint16_t a, uint8_t v) {
   auto& at = *static_cast<Peripherals::Attached*>(c);
   Peripherals& p = *at.chip;
   const Peripheral& r = at.record;
   if (r.present && !r.present(a)) return void(unmodelled(p, a, true));
   Time t = current_time(p);
-  if (!r.keeps_schedule || t >= p.next_due) advance_to(p, t);
-  Time due = p.next_due;
+  advance_to(p, t);
   if (r.write) r.write(r.context, a, v, t);
-  if (!r.keeps_schedule) p.next_due = 0;
+  p.next_due = 0;
+}
+
+// A model that keeps the schedule (the ports) is written like a read before
+// the next event: the models it reaches through pins bring themselves up and
+// drop or lower the kept time, and only then must the CPU stop.
+static void write_when_due(Peripherals& p, const Peripheral& r, uint16_t a, uint8_t v, Time t) {
+  Time due = p.next_due;
+  r.write(r.context, a, v, t);
   if (p.next_due != due && p.chip.reschedule) p.chip.reschedule(p.chip.context);
+}
+// ... at or after the next event (or at a reserved address), the models
+// first come up.
+[[gnu::noinline]] static void write_scheduled_late(Peripherals& p, const Peripheral& r, uint16_t a, uint8_t v,
+                                                   Time t) {
+  if (r.present && !r.present(a)) return void(unmodelled(p, a, true));
+  advance_to(p, t);
+  write_when_due(p, r, a, v, t);
+}
+static void write_scheduled(void* c, uint16_t a, uint8_t v) {
+  auto& at = *static_cast<Peripherals::Attached*>(c);
+  Peripherals& p = *at.chip;
+  const Peripheral& r = at.record;
+  Time t = current_time(p);
+  if (r.present || t >= p.next_due) return write_scheduled_late(p, r, a, v, t);
+  write_when_due(p, r, a, v, t);
 }
 
 // Looking at a register: no catching up, nothing reported.
@@ -497,8 +537,10 @@ static void write_unmodelled(void* c, uint16_t a, uint8_t) { unmodelled(of(c), a
 // chip.reschedule, only when it must.
 ez8::IoRange register_range(Peripherals& p, size_t index) {
   Peripherals::Attached& at = p.records[index];
-  bool ends_run = !at.record.keeps_schedule || !p.chip.reschedule;
-  return {at.record.first, at.record.last, &at, read_record, write_record, ends_run, peek_record};
+  bool scheduled = at.record.keeps_schedule && at.record.write;
+  bool ends_run = !scheduled || !p.chip.reschedule;
+  return {at.record.first, at.record.last, &at, read_record, scheduled ? write_scheduled : write_record, ends_run,
+          peek_record};
 }
 
 std::vector<IoRange> register_ranges(Peripherals& p) {

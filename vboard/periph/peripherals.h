@@ -6,7 +6,7 @@
 // models point into it) and:
 //   p.irq = {&cpu, raise_request};      // -> raise_interrupt(cpu, source)
 //   p.clock = &cpu.cycles;              // chip time of register accesses
-//   p.chip = {...};                     // IRQES/IRQPS reads, reset, messages
+//   p.chip = {...};                     // IRQES/IRQPS, reset, messages
 //   wire(p, 20'000'000);
 //   reset(p, ResetCause::power_on, option_byte, 0);
 //   for (IoRange r : register_ranges(p)) map_io(cpu, r);
@@ -44,7 +44,9 @@ namespace vboard::periph {
 // null (tests): then IRQES and IRQPS read 00h and the events are dropped.
 struct ChipHooks {
   void* context = nullptr;
-  uint8_t (*read_register)(void* context, uint16_t address) = nullptr;
+  // The CPU's register file (4096 bytes, at their 12-bit addresses), where
+  // the ports read the interrupt controller's IRQ1, IRQ2, IRQES and IRQPS.
+  const uint8_t* registers = nullptr;
   // The watchdog timed out: reset the chip (reset = true) or request the
   // watchdog interrupt; in STOP mode either one is a stop-mode recovery.
   void (*watchdog)(void* context, bool reset, Time time) = nullptr;
@@ -92,6 +94,7 @@ struct Peripherals {
   I2c i2c;
   Spi spi;
   std::array<PinRef, 12> outputs;  // what each output function drives
+  std::array<uint8_t, port_count> host_lines{};  // the pins the hosts listen to (their TXD)
   Time clock_stopped = never;      // STOP mode since then
   uint8_t option_byte = 0xFF;      // program memory 0000h at the last reset
   std::deque<Attached> records;    // in the order models advance at one instant

@@ -1,5 +1,6 @@
 // The console on POSIX: termios without canonical mode and echo, signals
-// kept; the status line is CR, the text, then erase to the end of the line.
+// kept; the status line is CR, the text cut to the terminal's width, then
+// erase to the end of the line.
 // The lines below it are drawn going down from it, and the cursor goes back
 // up to its end (CSI n A), so a status change rewrites one line only.
 #include "vboard/board_console.h"
@@ -21,6 +22,12 @@ bool foreground_terminal() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
 
+// Asked at every rewrite: the user may have resized the window.
+int columns() {
+  winsize size{};
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
+
 void write_out(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
@@ -28,10 +35,11 @@ void write_out(const std::string& text) {
 
 // A line as it fits the terminal without wrapping: a wrapped line would
 // leave the cursor on a row the next rewrite does not expect.
+// The width is asked at every rewrite: the user may resize the terminal.
 std::string fitted(const std::string& line) {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col < 2) return line;
-  return line.substr(0, size_t(size.ws_col) - 1);
+  int columns = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+  return fit_columns(line, columns);
 }
 
 // The status line and the lines below it, from the status line's start;

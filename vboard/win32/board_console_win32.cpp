@@ -34,17 +34,19 @@ CONSOLE_SCREEN_BUFFER_INFO screen_info() {
   return info;
 }
 
-// The columns a line may fill without wrapping.
+// The columns a line may fill without wrapping, asked at every rewrite:
+// the user may resize the window.
 size_t columns() {
-  SHORT width = screen_info().dwSize.X;
+  SMALL_RECT window = screen_info().srWindow;
+  int width = window.Right - window.Left + 1;
   return width > 1 ? size_t(width - 1) : 79;
 }
 
 // A line cut to the window and blanks over whatever was there.
 std::string filled(const std::string& line) {
   size_t width = columns();
-  std::string text = line.substr(0, width);
-  text.resize(width, ' ');
+  std::string text = fit_columns(line, int(width) + 1);
+  text.resize(std::max(width, text.size()), ' ');
   return text;
 }
 
