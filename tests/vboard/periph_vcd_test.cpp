@@ -201,6 +201,33 @@ TEST(Vcd, TheI2cBusLinesAsTheBusDrivesThemAmongThePins) {
   EXPECT_LT(pe0[2].first, start + 2000 * 10);
 }
 
+// Two buses drawing at once: what one releases goes out only up to where
+// the other still holds, and the times never go back.
+TEST(Vcd, EachBusHoldsTheTraceUntilItHasDrawnItsPhase) {
+  harness::TempDir dir;
+  Board b;
+  VcdWriter vcd;
+  ASSERT_TRUE(vcd_open(vcd, dir.file("two.vcd"), b.p.gpio, b.p.clock_hz, 0));
+  BusTrace bus = vcd_bus_trace(vcd);
+  bus.hold(bus.context, Bus::i2c, 100);
+  bus.hold(bus.context, Bus::spi, 200);
+  vcd_change(vcd, port_e, 0, false, 300);          // a pin of the program's meanwhile
+  bus.pin(bus.context, port_a, 6, false, 150);     // the I2C phase's edge
+  bus.release(bus.context, Bus::i2c);
+  vcd_flush(vcd);
+  std::string text = dir.read("two.vcd");
+  EXPECT_NE(text.find("\n0" + vcd_id(port_a, 6) + "\n"), std::string::npos) << "I2C's edge is out";
+  EXPECT_EQ(text.find("\n0" + vcd_id(port_e, 0) + "\n"), std::string::npos) << "written while SPI holds";
+  bus.pin(bus.context, port_c, 5, false, 250);     // the other bus's edge, later
+  bus.release(bus.context, Bus::spi);
+  vcd_close(vcd);
+  Dump d = parse(dir.read("two.vcd"));
+  auto at = [&](const std::string& pin) { return changes_of(d, pin).back().first; };
+  EXPECT_EQ(at("chip.port_a.PA6"), 150u * 50);
+  EXPECT_EQ(at("chip.port_c.PC5"), 250u * 50);
+  EXPECT_EQ(at("chip.port_e.PE0"), 300u * 50);
+}
+
 TEST(Vcd, AnUnwritableFileIsRefusedWithTheReason) {
   Board b;
   VcdWriter vcd;

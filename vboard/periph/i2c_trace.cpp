@@ -41,7 +41,7 @@ void draw_byte(const I2c& c, Time from, Time period, uint8_t byte, bool acked) {
 }  // namespace
 
 void i2c_trace_begin(const I2c& c, Time t) {
-  if (c.trace.hold) c.trace.hold(c.trace.context, t);
+  if (c.trace.hold) c.trace.hold(c.trace.context, Bus::i2c, t);
 }
 
 void i2c_trace_phase(const I2c& c, I2cPhase phase, Time t, uint8_t byte, bool acked) {
@@ -56,14 +56,14 @@ void i2c_trace_phase(const I2c& c, I2cPhase phase, Time t, uint8_t byte, bool ac
     case I2cPhase::idle:
     case I2cPhase::held: break;
   }
-  c.trace.release(c.trace.context);
+  c.trace.release(c.trace.context, Bus::i2c);
 }
 
 void i2c_trace_idle(const I2c& c, Time t) {
   if (!c.trace.release) return;
   line(c, "SCL", true, t);
   line(c, "SDA", true, t);
-  c.trace.release(c.trace.context);
+  c.trace.release(c.trace.context, Bus::i2c);
 }
 
 }  // namespace vboard::periph

@@ -155,19 +155,25 @@ void vcd_analog(VcdWriter& vcd, int input, double volts, Time t) {
   put(vcd, t, text.str());
 }
 
-// The bus's phase has drawn its lines: everything kept back goes out in
-// time order (a stable sort keeps the order of changes at one time).
-static void release(VcdWriter& vcd) {
-  vcd.held_from = never;
+// A bus's phase has drawn its lines: what was kept back goes out in time
+// order (a stable sort keeps the order of changes at one time), up to where
+// another bus still holds.
+static void release(VcdWriter& vcd, Bus bus) {
+  vcd.holds[size_t(bus)] = never;
+  vcd.held_from = *std::min_element(vcd.holds.begin(), vcd.holds.end());
   std::stable_sort(vcd.held.begin(), vcd.held.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [t, text] : vcd.held) put(vcd, t, text);
-  vcd.held.clear();
+  auto waiting = std::find_if(vcd.held.begin(), vcd.held.end(), [&](const auto& c) { return c.first >= vcd.held_from; });
+  std::vector<std::pair<Time, std::string>> out(std::make_move_iterator(vcd.held.begin()), std::make_move_iterator(waiting));
+  vcd.held.erase(vcd.held.begin(), waiting);
+  for (auto& [t, text] : out) put(vcd, t, std::move(text));
 }
 
-static void on_hold(void* context, Time from) {
+static void on_hold(void* context, Bus bus, Time from) {
   auto& vcd = *static_cast<VcdWriter*>(context);
-  vcd.held_from = std::min(vcd.held_from, from);
+  Time& hold = vcd.holds[size_t(bus)];
+  hold = std::min(hold, from);
+  vcd.held_from = std::min(vcd.held_from, hold);
 }
 static void on_bus_pin(void* context, int port, int bit, bool level, Time t) {
   put_level(*static_cast<VcdWriter*>(context), port, bit, level, t);
@@ -175,7 +181,7 @@ static void on_bus_pin(void* context, int port, int bit, bool level, Time t) {
 static void on_bus_byte(void* context, BusByte which, uint8_t value, Time t) {
   put(*static_cast<VcdWriter*>(context), t, byte_text(size_t(which), value));
 }
-static void on_release(void* context) { release(*static_cast<VcdWriter*>(context)); }
+static void on_release(void* context, Bus bus) { release(*static_cast<VcdWriter*>(context), bus); }
 
 BusTrace vcd_bus_trace(VcdWriter& vcd) { return {&vcd, on_hold, on_bus_pin, on_bus_byte, on_release}; }
 
@@ -197,7 +203,7 @@ void vcd_flush(VcdWriter& vcd) {
 }
 
 void vcd_close(VcdWriter& vcd) {
-  release(vcd);  // a bus phase cut off by the end of the run
+  for (size_t bus = 0; bus < vcd.holds.size(); ++bus) release(vcd, Bus(bus));  // phases cut off by the end
   if (vcd.out.is_open()) vcd.out.close();
 }
 

@@ -39,8 +39,13 @@ struct VcdWriter {
   bool unflushed = false;  // changes written since the last vcd_flush
   std::string error;  // why vcd_open failed
   std::array<uint8_t, port_count> levels{};  // every pin as last written
-  Time held_from = never;  // a bus phase under way since then (BusTrace.hold) ...
-  std::vector<std::pair<Time, std::string>> held;  // ... and the changes that wait for it
+  std::array<Time, size_t(Bus::count)> holds = [] {  // each bus's phase under way since
+    std::array<Time, size_t(Bus::count)> none;
+    none.fill(never);
+    return none;
+  }();
+  Time held_from = never;  // the earliest of them ...
+  std::vector<std::pair<Time, std::string>> held;  // ... and the changes from then on, waiting
 };
 
 // Writes the header and every pin's level at time t; with an ADC, its

@@ -45,14 +45,17 @@ inline void drive(const LevelOut& out, bool level, Time time) {
 // chip time of the edges: so at a phase's start it holds the trace's later
 // changes back (hold), at its end it draws the phase's edges in time order
 // (pin, and the byte under way on its bus's byte signal), and release
-// writes them merged with what was held back. All null: no trace.
+// writes them merged with what was held back. Each bus holds on its own:
+// while one still holds, the changes from its start keep waiting. All
+// null: no trace.
+enum class Bus : uint8_t { i2c, spi, count };
 enum class BusByte : uint8_t { i2c };  // the bus byte signals of the trace (vcd.cpp names them)
 struct BusTrace {
   void* context = nullptr;
-  void (*hold)(void* context, Time from) = nullptr;
+  void (*hold)(void* context, Bus bus, Time from) = nullptr;
   void (*pin)(void* context, int port, int bit, bool level, Time t) = nullptr;
   void (*byte)(void* context, BusByte which, uint8_t value, Time t) = nullptr;
-  void (*release)(void* context) = nullptr;
+  void (*release)(void* context, Bus bus) = nullptr;
 };
 
 // A model's registers reach the CPU as a range of its I/O map.
