@@ -222,7 +222,7 @@ void count_clocks(Session& s) {
   if (s.chip.link.failed()) return;
   s.observing.clocks_since_stop += clocks;
   s.observing.clocks_total += clocks;
-  if (clocks == 0xFFFF) s.observing.saturated = true;
+  if (clocks == 0xFFFF) s.observing.saturated = s.observing.total_saturated = true;
 }
 
 void note_stop(Session& s) {
@@ -389,7 +389,7 @@ std::string stop_clocks_text(const Session& s) {
 void info_cycles(Session& s) {
   const Observing& o = s.observing;
   std::string at_least_last = o.last_saturated ? "at least " : "";
-  std::string at_least_all = o.last_saturated || o.saturated ? "at least " : "";
+  std::string at_least_all = o.total_saturated ? "at least " : "";
   s.say("Between the last two stops: " + at_least_last + layer::unsigned_decimal_text(o.clocks_last) + " clocks.");
   s.say("Since the session began: " + at_least_all + std::to_string(o.clocks_total) +
         " clocks (the runtime counter stops at 65535 in a run: longer runs count as 65535).");

@@ -60,6 +60,7 @@ struct Observing {
   uint64_t clocks_total = 0;
   bool saturated = false;           // the counter stood at FFFFh: at least that many
   bool last_saturated = false;
+  bool total_saturated = false;     // some run of the session did
 };
 
 struct Session {

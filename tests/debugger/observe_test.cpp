@@ -65,7 +65,8 @@ TEST(DebuggerObserve, TheClocksBetweenTwoBreakpointsAreTheCycleTables) {
     DebugBoard d(options);
     ASSERT_TRUE(d.ready());
     std::string out =
-        run_script(d, "load\nbreak :SHOW\nbreak :PAUSE\ncontinue\ncontinue\ninfo cycles\nstepi\ncontinue\n");
+        run_script(d, "load\nbreak :SHOW\nbreak :PAUSE\ncontinue\ncontinue\ninfo cycles\nstepi\ncontinue\nstepi\n"
+                      "info cycles\n");
     EXPECT_THAT(out, HasSubstr("Breakpoint 2, %102A <:PAUSE+0> COUNT.ASM:34\t:PAUSE  LD      R4,#%80\n"
                                "(7 clocks since the last stop)\n(ez8db) info cycles\n"
                                "Between the last two stops: 7 clocks.\n"));
@@ -75,6 +76,10 @@ TEST(DebuggerObserve, TheClocksBetweenTwoBreakpointsAreTheCycleTables) {
     EXPECT_THAT(out, HasSubstr("Breakpoint 1, %101A <:SHOW+0> COUNT.ASM:25\t:SHOW   LDX     :PAOUT,R3       ' the "
                                "count on the pins\n(at least 65535 clocks since the last stop)\n"))
         << out;
+    // A later stop's clocks are exact again (the LDX after the JR's jump: its 3
+    // bytes fetched, then its 2 cycles),
+    // and the session's total stays a lower bound.
+    EXPECT_THAT(out, HasSubstr("Between the last two stops: 5 clocks.\nSince the session began: at least "));
   }
 }
 
