@@ -12,9 +12,12 @@
 //
 // The clocks come from the debugger's 16-bit runtime counter, which every
 // chip has: it counts from the moment the CPU runs until it stops and holds
-// the clocks of a step after one. It does not wrap: it stands at FFFFh when
-// the run was longer, so a total then reads "at least". It is read before
-// any frame that overwrites it (the memory and register frames do).
+// the clocks of a step after one. It does not wrap: it stops at FFFFh (Z8
+// Encore! product specifications, "On-Chip Debugger Commands", Read Runtime
+// Counter), so a run of 65535 clocks or more reads 65535 and a total that
+// holds one reads "at least". It is read after every step and run, before
+// any frame that overwrites it (the memory and register frames do), and
+// the runs and steps between two stops add up.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -219,7 +222,7 @@ void count_clocks(Session& s) {
   if (s.chip.link.failed()) return;
   s.observing.clocks_since_stop += clocks;
   s.observing.clocks_total += clocks;
-  if (clocks == 0xFFFF) s.observing.saturated = true;
+  if (clocks == 0xFFFF) s.observing.saturated = s.observing.total_saturated = true;
 }
 
 void note_stop(Session& s) {
@@ -377,10 +380,16 @@ void history_command(Session& s, std::string_view args) {
   }
 }
 
+std::string stop_clocks_text(const Session& s) {
+  const Observing& o = s.observing;
+  return std::string("(") + (o.last_saturated ? "at least " : "") + layer::unsigned_decimal_text(o.clocks_last) +
+         (o.clocks_last == 1 ? " clock" : " clocks") + " since the last stop)";
+}
+
 void info_cycles(Session& s) {
   const Observing& o = s.observing;
   std::string at_least_last = o.last_saturated ? "at least " : "";
-  std::string at_least_all = o.last_saturated || o.saturated ? "at least " : "";
+  std::string at_least_all = o.total_saturated ? "at least " : "";
   s.say("Between the last two stops: " + at_least_last + layer::unsigned_decimal_text(o.clocks_last) + " clocks.");
   s.say("Since the session began: " + at_least_all + std::to_string(o.clocks_total) +
         " clocks (the runtime counter stops at 65535 in a run: longer runs count as 65535).");

@@ -36,6 +36,7 @@ uint16_t stack_pointer(Session& s) {
 bool halted_for_good(Session& s, bool& acked) {
   acked = stop(s.chip);
   if (acked) return false;
+  count_clocks(s);  // before the register read overwrites the counter
   std::vector<uint8_t> irqctl = read_registers(s.chip, reg_irqctl, 1);
   if (s.chip.link.failed() || irqctl.empty()) return false;
   if (!(irqctl[0] & irqctl_enable)) return true;
@@ -94,10 +95,14 @@ void step_at(Session& s, uint16_t pc) {
   count_clocks(s);
 }
 
-void finish_stop(Session& s, const std::string& line) {
+// The stop's line, then the clocks since the last stop on a line of their
+// own (not after a reset, whose start-up steps are no part of the program's
+// time), the displays and any fault.
+void finish_stop(Session& s, const std::string& line, bool timed = true) {
   s.frame = 0;
   note_stop(s);
   s.say(line);
+  if (timed) s.say(stop_clocks_text(s));
   check_program(s);
   show_displays(s);
   report_fault(s);
@@ -339,7 +344,7 @@ void reset_command(Session& s) {
     pc = read_pc(s.chip);
   }
   if (report_fault(s)) return;
-  if (arrived(pc) || !start) return finish_stop(s, "Reset, " + place_text(s, pc));
+  if (arrived(pc) || !start) return finish_stop(s, "Reset, " + place_text(s, pc), false);
   go(s, Goal{*start, std::nullopt});
 }
 

@@ -60,6 +60,7 @@ struct Observing {
   uint64_t clocks_total = 0;
   bool saturated = false;           // the counter stood at FFFFh: at least that many
   bool last_saturated = false;
+  bool total_saturated = false;     // some run of the session did
 };
 
 struct Session {
@@ -190,6 +191,9 @@ void start_observing(Session& s);
 // overwrites it), and the end of a run at a stop the user sees.
 void count_clocks(Session& s);
 void note_stop(Session& s);
+// The line after each stop: "(N clocks since the last stop)", "at least"
+// when the runtime counter stood at its end.
+std::string stop_clocks_text(const Session& s);
 // Before the CPU runs: the events' matches cleared. True when the run must
 // go by steps (a watchpoint or catchpoint the chip cannot keep itself).
 bool prepare_run(Session& s);

@@ -14,6 +14,9 @@ constexpr int reset_busy_reads = 1;
 
 bool held(const Chip& chip) { return debug_mode(chip) || chip.looping; }
 
+// The runtime counter "counts up from 0000H and stops at the maximum count
+// of FFFFH" (Z8 Encore! product specifications, "On-Chip Debugger
+// Commands", Read Runtime Counter (03H)): it saturates, never wraps.
 uint16_t clocks_since(const Chip& chip, uint64_t start) {
   return static_cast<uint16_t>(std::min<uint64_t>(0xFFFF, chip.cpu.cycles - start));
 }

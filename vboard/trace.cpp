@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "vboard/cpu/frames.h"
+
 namespace vboard {
 namespace {
 
@@ -12,13 +14,11 @@ constexpr uint8_t read_status = 0x01, write_control = 0x02, read_control = 0x03;
 constexpr uint8_t write_event = 0x04, read_event = 0x05, read_pointer = 0x06, read_buffer = 0x08;
 constexpr int event_bytes = 13;  // control, mask, value (6 bytes each)
 
-constexpr uint8_t cycle_instruction = 0x40, cycle_interrupt = 0x80;
-constexpr uint8_t access_write = 0x10, access_read = 0x20;
 constexpr uint8_t time_frame = 0xF0;
 
 void put(Trace& t, const TraceFrame& frame) {
-  t.ring[t.write_pointer] = frame;
-  if (++t.write_pointer == 0) t.wrapped = true;
+  t.frames[t.ring.next] = frame;
+  if (++t.ring.next == 0) t.ring.wrapped = true;
 }
 
 bool matches(const TraceEvent& e, uint16_t address, uint8_t data, uint8_t flags, uint16_t pc) {
@@ -46,46 +46,32 @@ void check_events(Trace& t, const ez8::Cpu& cpu, uint16_t pc, uint8_t flags, boo
     if (kinds == 0) hit = matches({e.control, {0, 0, e.mask.flags, e.mask.pc}, e.value}, 0, 0, flags, pc);
     for (int i = 0; i < cpu.access_count && !hit; ++i) {
       const ez8::Cpu::Access& a = cpu.accesses[size_t(i)];
-      bool kind = a.write ? (kinds & event_on_write) : (kinds & event_on_read);
-      hit = kind && matches(e, a.address, a.value, flags, pc);
+      bool kind = a.write() ? (kinds & event_on_write) : (kinds & event_on_read);
+      hit = kind && matches(e, a.address(), a.value(), flags, pc);
     }
     if (hit) fire(t, n);
   }
 }
 
-// The frames of one instruction (or interrupt entry), straight into the
-// ring: a time frame if asked, the PC frame with the first access, one
-// frame for each further access.
-void write_frames(Trace& t, const ez8::Cpu& cpu, uint64_t started, uint8_t cycle, uint16_t pc) {
+// The frames of one instruction (or interrupt entry): a time frame if
+// asked, then the PC frame with the first access, one frame for each
+// further access.
+void write_frames(Trace& t, const ez8::Cpu& cpu, uint64_t started, bool interrupt, uint16_t pc) {
   if (t.control & trace_time_frames) {
     auto c = uint32_t(started);
     put(t, {0, 0, time_frame, 0, uint8_t(c >> 24), uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
   }
-  const uint8_t sph = cpu.regs[ez8::reg_sph], spl = cpu.regs[ez8::reg_spl], flags = cpu.regs[ez8::reg_flags];
-  const bool reads = t.control & trace_reads;
-  uint8_t kind = cycle;
-  auto frame = [&](uint8_t type, uint8_t address, uint8_t value) {
-    uint8_t* f = t.ring[t.write_pointer].data();
-    f[0] = sph, f[1] = spl, f[2] = type, f[3] = address, f[4] = value, f[5] = flags;
-    f[6] = uint8_t(pc >> 8), f[7] = uint8_t(pc);
-    if (++t.write_pointer == 0) t.wrapped = true;
-  };
-  for (int i = 0; i < cpu.access_count; ++i) {
-    const ez8::Cpu::Access& a = cpu.accesses[size_t(i)];
-    if (!a.write && !reads) continue;
-    frame(uint8_t(kind | (a.write ? access_write : access_read) | (a.address >> 8)), uint8_t(a.address), a.value);
-    kind = 0;
-  }
-  if (kind == cycle) frame(cycle, 0, 0);
+  ez8::write_frames(t.ring, cpu, pc, interrupt, t.control & trace_reads);
 }
 
-// After each instruction or interrupt entry of a watched CPU: the events,
-// then the frames; an event that stops the CPU ends the run here.
+// After each instruction or interrupt entry of a CPU the trace watches
+// with events or time frames (otherwise the CPU writes the frames itself):
+// the events, then the frames; an event that stops the CPU ends the run.
 void on_instruction(void* context, uint16_t pc, uint64_t began, bool interrupt) {
   Trace& t = *static_cast<Trace*>(context);
   ez8::Cpu& cpu = *t.cpu;
   check_events(t, cpu, pc, cpu.regs[ez8::reg_flags], interrupt);
-  if (t.control & trace_on) write_frames(t, cpu, began, interrupt ? cycle_interrupt : cycle_instruction, pc);
+  if (t.control & trace_on) write_frames(t, cpu, began, interrupt, pc);
   cpu.access_count = 0;
   if (t.stop_requested) ez8::end_run(cpu);
 }
@@ -105,7 +91,7 @@ std::string read_frames(const Trace& t, uint16_t from, uint32_t count) {
   std::string out;
   out.reserve(size_t(count) * 8);
   for (uint32_t i = 0; i < count; ++i) {
-    const TraceFrame& f = t.ring[uint16_t(from + i)];
+    const TraceFrame& f = t.frames[uint16_t(from + i)];
     out.append(reinterpret_cast<const char*>(f.data()), f.size());
   }
   return out;
@@ -116,7 +102,7 @@ std::string read_frames(const Trace& t, uint16_t from, uint32_t count) {
 Trace make_trace(bool present) {
   Trace t;
   t.present = present;
-  if (present) t.ring.assign(trace_frames, TraceFrame{});
+  if (present) t.frames.assign(trace_frames, TraceFrame{});
   return t;
 }
 
@@ -135,8 +121,11 @@ void attach_trace(Trace& t, ez8::Cpu& cpu) {
                    return (e.control & event_enabled) && (e.control & event_on_read);
                  });
   t.cpu = &cpu;
+  t.ring.frames = t.frames.data();  // the trace may have moved
   bool on = trace_watching(t);
   ez8::listen_accesses(cpu, on, t.keep_reads, on ? on_instruction : nullptr, &t);
+  // Only recording: every kept access is framed, and nothing needs a call.
+  if (on && !t.armed && !(t.control & trace_time_frames)) cpu.frame_ring = &t.ring;
 }
 
 ez8::StepResult trace_step(Trace& t, ez8::Cpu& cpu) {
@@ -169,13 +158,13 @@ std::string trace_command(Trace& t, ez8::Cpu& cpu, std::span<const uint8_t> c) {
   switch (c[0]) {
     case read_status:
       return std::string(1, char(((t.control & trace_on) ? trace_status_on : 0) |
-                                 (t.wrapped ? trace_status_wrapped : 0) | t.matched));
+                                 (t.ring.wrapped ? trace_status_wrapped : 0) | t.matched));
     case write_control:
       t.control = uint8_t(c[1] & ~trace_clear);
       t.matched = 0;
       if (c[1] & trace_clear) {
-        t.write_pointer = 0;
-        t.wrapped = false;
+        t.ring.next = 0;
+        t.ring.wrapped = false;
       }
       break;
     case read_control: return std::string(1, char(t.control));
@@ -194,7 +183,7 @@ std::string trace_command(Trace& t, ez8::Cpu& cpu, std::span<const uint8_t> c) {
       append_match(out, e.value);
       return out;
     }
-    case read_pointer: return {char(t.write_pointer >> 8), char(t.write_pointer & 0xFF)};
+    case read_pointer: return {char(t.ring.next >> 8), char(t.ring.next & 0xFF)};
     case read_buffer: {
       uint32_t count = word(c, 3) ? word(c, 3) : 65536;
       return read_frames(t, word(c, 1), count);

@@ -6,6 +6,9 @@
 // Use: the chip runs the CPU through trace_run()/trace_step() instead of
 // ez8::run()/step() while trace_watching() says so (tracing on or an event
 // armed); otherwise nothing here runs and the CPU keeps its plain loop.
+// While the trace only records (no event armed, no time frames) the CPU's
+// observed loop writes the frames into the ring itself (vboard/cpu/frames.h)
+// with no call per instruction; events and time frames take on_instruction.
 //
 //   Trace t = make_trace();
 //   trace_command(t, {0x02, 0x80});          // trace control: tracing on
@@ -74,10 +77,9 @@ struct Trace {
   bool present = false;            // an emulator revision
   uint8_t control = 0;
   uint8_t matched = 0;             // status bits 3-0
-  bool wrapped = false;
-  uint16_t write_pointer = 0;      // the next frame's index
   std::array<TraceEvent, 4> events{};
-  std::vector<TraceFrame> ring;    // 65536 frames once present
+  std::vector<TraceFrame> frames;  // 65536 once present
+  ez8::FrameRing ring;             // over frames: the write pointer, wrapped
   bool stop_requested = false;     // an event asked the CPU to stop
   // Kept by attach_trace from the registers: reads are kept (framed or
   // matched), some event is enabled.

@@ -23,6 +23,7 @@ TEST(DebuggerLoop, ATemporaryBreakpointStopsOnceAndTakesItsBrkAlong) {
   EXPECT_THAT(out, HasSubstr("(ez8db) continue\nContinuing.\nTemporary breakpoint 1, %101A <:SHOW+0>"));
   EXPECT_THAT(out, HasSubstr("(ez8db) continue\nContinuing.\nBreakpoint 2, %102A <:PAUSE+0>"));
   EXPECT_THAT(out, HasSubstr("Breakpoint 2, %102A <:PAUSE+0> COUNT.ASM:34\t:PAUSE  LD      R4,#%80\n"
+                             "(9 clocks since the last stop)\n"
                              "(ez8db) continue\nContinuing.\nBreakpoint 2, %102A <:PAUSE+0>"))
       << out;
   EXPECT_THAT(out, HasSubstr("Num  Type         Address  Where\n"

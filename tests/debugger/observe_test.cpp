@@ -32,7 +32,7 @@ TEST(DebuggerObserve, AHardwareWatchpointStopsAfterTheWriteAndTheHistoryIsWhatRa
   EXPECT_THAT(out, HasSubstr("Connected: on-chip debugger revision 81.00 (with a PC breakpoint).\n"));
   EXPECT_THAT(out, HasSubstr("(ez8db) watch R3\nHardware watchpoint 2: R3\n(ez8db) continue\nContinuing.\n"
                              "Hardware watchpoint 2: R3 written at " + inc_r3 + "\nOld value = %00 (0)\n"
-                             "New value = %01 (1)\n" + cp_r3 + "\n"));
+                             "New value = %01 (1)\n" + cp_r3 + "\n(at least 65538 clocks since the last stop)\n"));
   // The LDX stepped off the breakpoint, the CALL, the pause's last turn, the INC.
   EXPECT_THAT(out, HasSubstr("(ez8db) history 4\n"
                              "%102E <:WAIT+0> COUNT.ASM:36\t:WAIT   DECW    %E4\twrote %004=%00, %005=%00\n"
@@ -57,13 +57,29 @@ TEST(DebuggerObserve, ReadAndAccessWatchpointsAndAValueToWaitFor) {
 
 // Between :SHOW and :PAUSE run LDX ER,r (3 bytes, 2 cycles) and CALL DA (3
 // bytes, 3 cycles); the fetch unit is 2 bytes ahead of each (the one before
-// took 2 cycles), so each waits 1 clock for its third byte: 3 + 4.
+// took 2 cycles), so each waits 1 clock for its third byte: 3 + 4. The
+// stop line says so, and so does each step's. The pause's loop takes more
+// than the runtime counter holds, so the next stop gives a lower bound.
 TEST(DebuggerObserve, TheClocksBetweenTwoBreakpointsAreTheCycleTables) {
   for (const std::vector<std::string>& options : {std::vector<std::string>{}, emulator}) {
     DebugBoard d(options);
     ASSERT_TRUE(d.ready());
-    std::string out = run_script(d, "load\nbreak :SHOW\nbreak :PAUSE\ncontinue\ncontinue\ninfo cycles\n");
-    EXPECT_THAT(out, HasSubstr("(ez8db) info cycles\nBetween the last two stops: 7 clocks.\n"));
+    std::string out =
+        run_script(d, "load\nbreak :SHOW\nbreak :PAUSE\ncontinue\ncontinue\ninfo cycles\nstepi\ncontinue\nstepi\n"
+                      "info cycles\n");
+    EXPECT_THAT(out, HasSubstr("Breakpoint 2, %102A <:PAUSE+0> COUNT.ASM:34\t:PAUSE  LD      R4,#%80\n"
+                               "(7 clocks since the last stop)\n(ez8db) info cycles\n"
+                               "Between the last two stops: 7 clocks.\n"));
+    // LD r,#IM (2 bytes, 2 cycles) after the CALL's jump: the fetch starts over.
+    EXPECT_THAT(out, HasSubstr("(ez8db) stepi\n%102C <:PAUSE+2> COUNT.ASM:35\t        LD      R5,#%00\n"
+                               "(4 clocks since the last stop)\n"));
+    EXPECT_THAT(out, HasSubstr("Breakpoint 1, %101A <:SHOW+0> COUNT.ASM:25\t:SHOW   LDX     :PAOUT,R3       ' the "
+                               "count on the pins\n(at least 65535 clocks since the last stop)\n"))
+        << out;
+    // A later stop's clocks are exact again (the LDX after the JR's jump: its 3
+    // bytes fetched, then its 2 cycles),
+    // and the session's total stays a lower bound.
+    EXPECT_THAT(out, HasSubstr("Between the last two stops: 5 clocks.\nSince the session began: at least "));
   }
 }
 

@@ -34,14 +34,18 @@ const std::string transcript =
     "(ez8db) continue\n"
     "Continuing.\n"
     "Breakpoint 1, " + std::string(show_line) + "\n"
+    "(30 clocks since the last stop)\n"
     "(ez8db) print R3\n"
     "R3 = %00 (0)\n"
     "(ez8db) step\n"
     "%101D <:SHOW+3> COUNT.ASM:26\t        CALL    :PAUSE\n"
+    "(3 clocks since the last stop)\n"
     "(ez8db) next\n"
     "%1020 <:SHOW+6> COUNT.ASM:27\t        INC     R3\n"
+    "(at least 65535 clocks since the last stop)\n"
     "(ez8db) step\n"
     "%1021 <:SHOW+7> COUNT.ASM:28\t        CP      %E3,#:LIMIT\n"
+    "(3 clocks since the last stop)\n"
     "(ez8db) print R3\n"
     "R3 = %01 (1)\n"
     "(ez8db) set R3 = %7\n"
@@ -49,6 +53,7 @@ const std::string transcript =
     "R3 = %07 (7)\n"
     "(ez8db) until :SHOW\n"
     "Breakpoint 1, " + std::string(show_line) + "\n"
+    "(6 clocks since the last stop)\n"
     "(ez8db) print R3\n"
     "R3 = %07 (7)\n"
     "(ez8db) info breakpoints\n"
@@ -118,9 +123,11 @@ TEST(DebuggerSession, NextRunsACallToItsReturnAndFinishLeavesTheSubroutine) {
   ASSERT_TRUE(d.ready());
   std::string out = d.session("load\nuntil COUNT.ASM:26\nnext\nbreak :WAIT\ncontinue\ndelete\nfinish\nquit\n");
   EXPECT_THAT(out, HasSubstr("(ez8db) until COUNT.ASM:26\n%101D <:SHOW+3> COUNT.ASM:26\t        CALL    :PAUSE\n"
-                             "(ez8db) next\n%1020 <:SHOW+6> COUNT.ASM:27\t        INC     R3\n"));
+                             "(33 clocks since the last stop)\n(ez8db) next\n"
+                             "%1020 <:SHOW+6> COUNT.ASM:27\t        INC     R3\n"));
   EXPECT_THAT(out, HasSubstr("(ez8db) finish\nRun till exit from %102E <:WAIT+0> COUNT.ASM:36"));
-  EXPECT_THAT(out, HasSubstr("\n%1020 <:SHOW+6> COUNT.ASM:27\t        INC     R3\n(ez8db) quit"));
+  EXPECT_THAT(out, HasSubstr("\n%1020 <:SHOW+6> COUNT.ASM:27\t        INC     R3\n"
+                             "(at least 65535 clocks since the last stop)\n(ez8db) quit"));
 }
 
 // A later revision's PC breakpoint takes next, finish and until to their
@@ -190,9 +197,12 @@ TEST(DebuggerSession, DisplaysTemporaryBreakpointsAndAHaltForGood) {
   ASSERT_TRUE(d.ready());
   std::string out = d.session("load\ndisplay R3\ntbreak :MID\ncontinue\ninfo breakpoints\ncontinue\nquit\n");
   EXPECT_THAT(out, HasSubstr("Continuing.\nTemporary breakpoint 1, %1006 <:MID+0> COUNT.ASM:5\t:MID    INC     R3\n"
-                             "1: R3 = %05 (5)\n(ez8db) info breakpoints\nNo breakpoints.\n"));
+                             "(10 clocks since the last stop)\n1: R3 = %05 (5)\n(ez8db) info breakpoints\n"
+                             "No breakpoints.\n"));
+  // The clocks a HALT sleeps until the debugger looks count too: no fixed figure.
   EXPECT_THAT(out, HasSubstr("Continuing.\nHalted (HALT with interrupts off): PC %1008 is past %1007 <:DONE+0> "
-                             "COUNT.ASM:6\t:DONE   HALT\n1: R3 = %06 (6)\n"));
+                             "COUNT.ASM:6\t:DONE   HALT\n("));
+  EXPECT_THAT(out, HasSubstr(" since the last stop)\n1: R3 = %06 (6)\n"));
 }
 
 TEST(DebuggerSession, DeleteAndQuitPutThePageBackByteForByte) {

@@ -103,22 +103,29 @@ TEST(Trace, TheMonitorsCommandsReadWhatTheCpuRan) {
   EXPECT_EQ(read_buffer(chip, uint16_t(written - 1), 1)[0], "PC:100B  Flags:00  SP:0100");
 }
 
+// With time frames the trace listens after each instruction; without, the
+// CPU writes the frames itself: both frame an interrupt entry alike.
 TEST(Trace, ReadsTimeFramesAndInterruptEntriesWhenAsked) {
-  Chip chip = loaded();
-  write_reg(chip, 0xFC1, 0x80);  // timer 2 (source 7) at level 2, IRQE on
-  write_reg(chip, 0xFC0, 0x80);
-  write_reg(chip, 0xFCF, 0x80);
-  chip.flash[0x0008] = 0x10;  // its vector: 1010h
-  chip.flash[0x0009] = 0x10;
-  frame(chip, {0x40, 0x02, 0xE1});  // on, time frames, reads
-  frame(chip, {0x10});               // a step takes the interrupt
-  std::vector<std::string> lines = read_buffer(chip, 0, 5);
-  EXPECT_EQ(lines[0].rfind("Timestamp: ", 0), 0u);
-  EXPECT_EQ(lines[1], "IntAck   Flags:00  SP:00FD  RegWr A:0FF D:00");
-  EXPECT_EQ(lines[2], "Idle     Flags:00  SP:00FD  RegWr A:0FE D:10");
-  EXPECT_EQ(lines[3], "Idle     Flags:00  SP:00FD  RegWr A:0FD D:00");
-  std::string raw = frame(chip, {0x40, 0x08, 0x00, 0x01, 0x00, 0x01});
-  EXPECT_EQ(word_at(raw, 6), 0x0008);  // the vector's address
+  for (bool time_frames : {true, false}) {
+    Chip chip = loaded();
+    write_reg(chip, 0xFC1, 0x80);  // timer 2 (source 7) at level 2, IRQE on
+    write_reg(chip, 0xFC0, 0x80);
+    write_reg(chip, 0xFCF, 0x80);
+    chip.flash[0x0008] = 0x10;  // its vector: 1010h
+    chip.flash[0x0009] = 0x10;
+    frame(chip, {0x40, 0x02, uint8_t(time_frames ? 0xE1 : 0xA1)});  // on, reads (time frames)
+    frame(chip, {0x10});                                             // a step takes the interrupt
+    std::vector<std::string> lines = read_buffer(chip, 0, 5);
+    if (time_frames) {
+      EXPECT_EQ(lines[0].rfind("Timestamp: ", 0), 0u);
+      lines.erase(lines.begin());
+    }
+    EXPECT_EQ(lines[0], "IntAck   Flags:00  SP:00FD  RegWr A:0FF D:00");
+    EXPECT_EQ(lines[1], "Idle     Flags:00  SP:00FD  RegWr A:0FE D:10");
+    EXPECT_EQ(lines[2], "Idle     Flags:00  SP:00FD  RegWr A:0FD D:00");
+    std::string raw = frame(chip, {0x40, 0x08, 0x00, uint8_t(time_frames ? 1 : 0), 0x00, 0x01});
+    EXPECT_EQ(word_at(raw, 6), 0x0008);  // the vector's address
+  }
 }
 
 TEST(Trace, AnEventOnADataWriteStopsTheCpuAfterTheInstruction) {

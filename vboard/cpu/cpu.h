@@ -85,6 +85,14 @@ struct StepResult {
   StepEvent event;
 };
 
+// The frame ring of an emulator's trace: 65536 frames of 8 bytes (laid out
+// in vboard/trace.h), written at `next`, which wraps to 0.
+struct FrameRing {
+  std::array<uint8_t, 8>* frames = nullptr;
+  uint16_t next = 0;     // the next frame's index
+  bool wrapped = false;  // next has wrapped since the ring was emptied
+};
+
 struct Cpu {
   std::array<uint8_t, 4096> regs{};  // register file; unrouted addresses live here
   IoMap io;                          // F00h-FFFh: peripherals, flash controller
@@ -115,10 +123,15 @@ struct Cpu {
   // (machine.h): run() compares with F00h as if they did not exist.
   uint16_t io_floor = 0xF00;
   uint16_t read_floor = 0xF00;
+  // An access as the trace's frame holds it (frames.h), so that framing
+  // it is a shift: bits 7-0 the frame's type byte without the cycle bits
+  // (bit 4 a write, bit 5 a read; bits 3-0 address bits 11-8), 15-8
+  // address bits 7-0, 23-16 the data.
   struct Access {
-    uint16_t address;
-    uint8_t value;
-    bool write;
+    uint32_t bits;
+    uint16_t address() const { return uint16_t((bits & 0x0F) << 8 | (bits >> 8 & 0xFF)); }
+    uint8_t value() const { return uint8_t(bits >> 16); }
+    bool write() const { return bits & 0x10; }
   };
   std::array<Access, 16> accesses{};  // bounded: a debugger frame of 256 reads only fills it
   int access_count = 0;
@@ -128,7 +141,12 @@ struct Cpu {
   // run() never looks.
   void (*on_instruction)(void* context, uint16_t pc, uint64_t began, bool interrupt) = nullptr;
   uint16_t entered_vector = 0;       // the vector of the last trap or interrupt entry
+  // Set while the trace only records (no event to match, no time frames):
+  // the observed paths then write each instruction's frames into this ring
+  // themselves (frames.h) instead of telling on_instruction.
+  FrameRing* frame_ring = nullptr;
 };
+
 
 // Registers to their reset values, PC from the vector at 0002h, state running.
 // Keeps cpu.cycles, cpu.io and the program hooks.
@@ -181,7 +199,8 @@ void write_register(Cpu& cpu, uint16_t address, uint8_t value);
 // view); the debugger's register frames read for real, as on the chip.
 uint8_t peek_register(const Cpu& cpu, uint16_t address);
 // Starts (on) or ends keeping every write, and the reads too when asked, in
-// cpu.accesses, and telling on_instruction (null: none) with `context`.
+// cpu.accesses, and telling on_instruction (null: none) with `context`;
+// clears cpu.frame_ring.
 void listen_accesses(Cpu& cpu, bool on, bool reads, void (*on_instruction)(void*, uint16_t, uint64_t, bool),
                      void* context);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "vboard/cpu/frames.h"
 #include "vboard/cpu/operations.h"
 
 namespace vboard::ez8 {
@@ -78,6 +79,18 @@ const std::array<Handler, 256>& first_handlers = Handlers<true>::first;
 
 constexpr int longest = 5;
 
+// After an instruction or interrupt entry of a listened CPU: while the trace
+// only records, its frames go straight into the ring (no call); otherwise
+// the listener is told (it matches events, and may end the run).
+[[gnu::always_inline]] inline void observe(Cpu& cpu, uint16_t at, uint64_t began, bool interrupt) {
+  if (cpu.frame_ring) {
+    write_frames(*cpu.frame_ring, cpu, at, interrupt, true);
+    cpu.access_count = 0;
+  } else {
+    cpu.on_instruction(cpu.access_context, at, began, interrupt);
+  }
+}
+
 // The bytes at PC; near the top of program memory they wrap to 0000h.
 inline const uint8_t* fetch(const Cpu& cpu, std::array<uint8_t, longest>& spill) {
   static const std::array<uint8_t, longest> erased = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -93,8 +106,9 @@ inline const uint8_t* fetch(const Cpu& cpu, std::array<uint8_t, longest>& spill)
 // computed goto): no call per instruction, and one indirect jump per row,
 // which the host predicts from the row it leaves. The time is kept in a
 // local and stored once per instruction, where a peripheral reads it.
-// Needs cpu.program. The observed variant (an emulator's trace) tells
-// cpu.on_instruction after every instruction; the plain one is unchanged.
+// Needs cpu.program. The observed variant (an emulator's trace) writes the
+// frames or tells cpu.on_instruction after every instruction (observe); the
+// plain one is unchanged.
 template <bool observed>
 [[gnu::flatten]] StepEvent run_plain(Cpu& cpu) {
   static const void* const rows[256] = {
@@ -133,7 +147,7 @@ template <bool observed>
   row_##n : at = cpu.pc;                                                            \
   r = perform_row<observed, 0, (n)>(cpu, code);                                               \
   if constexpr (observed) {                                                         \
-    if (r.cycles) cpu.on_instruction(cpu.access_context, at, cycles, false);        \
+    if (r.cycles) observe(cpu, at, cycles, false);                                  \
   }                                                                                 \
   cycles += uint64_t(r.cycles);                                                     \
   cpu.cycles = cycles;                                                              \
@@ -170,7 +184,7 @@ inline StepResult step_once(Cpu& cpu) {
   if (cpu.interrupt_ready) {
     int c = take_interrupt(cpu);
     if (c > 0) {
-      if (cpu.on_instruction) cpu.on_instruction(cpu.access_context, cpu.entered_vector, began, true);
+      if (cpu.on_instruction) observe(cpu, cpu.entered_vector, began, true);
       cpu.cycles += uint64_t(c);
       return {c, StepEvent::none};
     }
@@ -180,7 +194,7 @@ inline StepResult step_once(Cpu& cpu) {
   std::array<uint8_t, longest> spill;
   const uint8_t* code = fetch(cpu, spill);
   StepResult r = first_handlers[code[0]](cpu, code);
-  if (cpu.on_instruction && r.cycles) cpu.on_instruction(cpu.access_context, at, began, false);
+  if (cpu.on_instruction && r.cycles) observe(cpu, at, began, false);
   cpu.cycles += uint64_t(r.cycles);
   return r;
 }

@@ -49,7 +49,8 @@ inline constexpr std::array<uint16_t, 256> working_base = [] {
 // sets to 0 so that plain registers take the slow path and are noted.
 uint8_t listened_read(Cpu& cpu, uint16_t a);  // registers.cpp
 [[gnu::always_inline]] inline void note_access(Cpu& cpu, uint16_t a, uint8_t v, bool write) {
-  if (cpu.access_count < int(cpu.accesses.size())) cpu.accesses[size_t(cpu.access_count++)] = {a, v, write};
+  if (cpu.access_count < int(cpu.accesses.size()))
+    cpu.accesses[size_t(cpu.access_count++)] = {uint32_t(uint16_t(a << 8 | a >> 8) | (write ? 0x10 : 0x20) | v << 16)};
 }
 template <bool observed>
 [[gnu::always_inline]] inline uint8_t read(Cpu& cpu, uint16_t a) {

@@ -69,6 +69,7 @@ void listen_accesses(Cpu& cpu, bool on, bool reads, void (*on_instruction)(void*
   cpu.access_count = 0;
   cpu.on_instruction = on_instruction;
   cpu.access_context = context;
+  cpu.frame_ring = nullptr;  // the listener sets it when it only records
 }
 
 namespace {
