@@ -35,12 +35,7 @@ void write_out(const std::string& text) {
 
 // A line as it fits the terminal without wrapping: a wrapped line would
 // leave the cursor on a row the next rewrite does not expect.
-// The width is asked at every rewrite: the user may resize the terminal.
-std::string fitted(const std::string& line) {
-  winsize size{};
-  int columns = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
-  return fit_columns(line, columns);
-}
+std::string fitted(const std::string& line) { return fit_columns(line, columns()); }
 
 // The status line and the lines below it, from the status line's start;
 // the cursor ends at the status line's end.
