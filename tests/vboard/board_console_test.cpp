@@ -53,7 +53,7 @@ TEST(BoardConsole, TheStartLineNamesThePartsKeysAndTheStatusNeverWraps) {
     EXPECT_LE(end - start - 1, 79u) << out.substr(start + 1, end - start - 1);
     lines += end > start + 1;
   }
-  EXPECT_GE(lines, 2u);
+  EXPECT_GE(lines, 2u) << out;
 }
 
 }  // namespace

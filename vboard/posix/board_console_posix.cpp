@@ -90,6 +90,10 @@ void show_status(BoardConsole& console, const std::string& text) {
 
 void show_below(BoardConsole& console, const std::vector<std::string>& lines) {
   if (!console.active || (console.status_shown && lines == console.below)) return;
+  if (!console.status_shown) {  // the first status line draws them
+    console.below = lines;
+    return;
+  }
   // Fewer lines than before: erase to the screen's end.
   std::string erase = lines.size() < console.below.size() && console.status_shown ? "\r\x1b[J" : "";
   console.below = lines;
