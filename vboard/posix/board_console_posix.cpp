@@ -84,7 +84,13 @@ std::string read_keys(BoardConsole& console) {
 void show_status(BoardConsole& console, const std::string& text) {
   if (!console.active || (console.status_shown && text == console.status)) return;
   console.status = text;
-  write_out(console.status_shown ? "\r" + fitted(text) + "\x1b[K" : block(console));
+  if (!console.status_shown) {
+    write_out(block(console));
+  } else {
+    std::string line = fitted(text);  // appended in place: g++ 12 -O2 misreads "\r" + line
+    line.insert(0, 1, '\r');
+    write_out(line.append("\x1b[K"));
+  }
   console.status_shown = true;
 }
 
