@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <stdexcept>
 
@@ -288,6 +289,14 @@ RunResult run_with_stdin(const std::string& program, std::string_view input, con
   }
   result.status = decode_status(status);
   return result;
+}
+
+// ---- run_split -----------------------------------------------------------
+
+SplitRun run_split(const TempDir& dir, const std::string& command_line) {
+  std::string command = "cd '" + dir.path() + "' && " + command_line + " > run.out 2> run.err";
+  int status = std::system(command.c_str());
+  return SplitRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("run.out"), dir.read("run.err")};
 }
 
 }  // namespace harness

@@ -104,4 +104,13 @@ RunResult run_with_stdin(const std::string& program, std::string_view input,
                          const std::string& cwd = "", int timeout_ms = 20000,
                          const std::vector<std::string>& env = {});
 
+// Runs a shell command line in dir, its standard output and standard error
+// in the files run.out and run.err there, and returns its exit status and
+// both texts apart. Put `timeout` in the line: it only fires on a hang.
+struct SplitRun {
+  int status = -1;
+  std::string out, err;
+};
+SplitRun run_split(const TempDir& dir, const std::string& command_line);
+
 }  // namespace harness

@@ -7,10 +7,7 @@
 // status line; a trace holds the I2C bus's lines.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,10 +17,7 @@
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = harness::SplitRun;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,11 +37,8 @@ struct Example {
     EXPECT_NE(mavek.output.find("Total error(s)=0"), std::string::npos) << mavek.output;
   }
   Result run(const std::string& scenario, const std::string& more = "") {
-    std::string command = "cd '" + dir.path() + "' && timeout 60 " VBOARD_PATH " --board " + board + " --load " +
-                          name + " --uart-stdio --timeout 30 --scenario " + scenario + more +
-                          " < /dev/null > run.out 2> run.err";
-    int status = std::system(command.c_str());
-    return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("run.out"), dir.read("run.err")};
+    return harness::run_split(dir, "timeout 60 " VBOARD_PATH " --board " + board + " --load " + name +
+                                       " --uart-stdio --timeout 30 --scenario " + scenario + more + " < /dev/null");
   }
 };
 

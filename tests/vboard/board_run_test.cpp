@@ -5,9 +5,6 @@
 // 2), each with its one line.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -88,20 +85,10 @@ struct Folder {
   }
 };
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = harness::SplitRun;
 
 Result vboard(const Folder& f, const std::string& args) {
-  std::string command = "cd '" + f.dir.path() + "' && timeout 60 " VBOARD_PATH " " + args +
-                        " < /dev/null > run.out 2> run.err";
-  int status = std::system(command.c_str());
-  Result r;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = f.dir.read("run.out");
-  r.err = f.dir.read("run.err");
-  return r;
+  return harness::run_split(f.dir, "timeout 60 " VBOARD_PATH " " + args + " < /dev/null");
 }
 
 TEST(BoardRun, TheExamplesPassTheirScenarios) {

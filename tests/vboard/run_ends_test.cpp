@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -69,16 +67,11 @@ struct Folder {
   }
 };
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = harness::SplitRun;
 
 // `timeout` only fires on a hang (status 124).
 Result vboard(const Folder& f, const std::string& args) {
-  std::string command = "cd '" + f.dir.path() + "' && timeout 30 " VBOARD_PATH " " + args + " > run.out 2> run.err";
-  int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, f.dir.read("run.out"), f.dir.read("run.err")};
+  return harness::run_split(f.dir, "timeout 30 " VBOARD_PATH " " + args);
 }
 
 TEST(RunEnds, EachEndComesToASleepingCpu) {

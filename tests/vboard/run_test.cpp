@@ -6,8 +6,6 @@
 // on standard output.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -87,22 +85,12 @@ struct Folder {
   }
 };
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = harness::SplitRun;
 
 // vboard with the arguments and standard input (a shell redirection) in
 // the folder; `timeout` only fires on a hang.
 Result vboard(const Folder& f, const std::string& args, const std::string& input = "< /dev/null") {
-  std::string command = "cd '" + f.dir.path() + "' && timeout 60 " VBOARD_PATH " " + args + " " + input +
-                        " > run.out 2> run.err";
-  int status = std::system(command.c_str());
-  Result r;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = f.dir.read("run.out");
-  r.err = f.dir.read("run.err");
-  return r;
+  return harness::run_split(f.dir, "timeout 60 " VBOARD_PATH " " + args + " " + input);
 }
 
 TEST(Run, TheExampleReadsItsInputAndHaltsWithItsExpectedOutput) {

@@ -70,9 +70,7 @@ std::string save_board(Board& board) {
 }
 
 Part* find_part(Board& board, std::string_view name) {
-  for (Part& part : board.spec.parts)
-    if (part.name == name) return &part;
-  return nullptr;
+  return const_cast<Part*>(named_part(board.spec, name));  // the board's own parts
 }
 
 void set_part(Board&, Chip& chip, Part& part, bool on) {

@@ -247,6 +247,12 @@ const PartKindRow& kind_row(PartKind kind) {
   return kinds[0];
 }
 
+const Part* named_part(const BoardFile& board, std::string_view name) {
+  for (const Part& part : board.parts)
+    if (part.name == name) return &part;
+  return nullptr;
+}
+
 std::string parse_board(std::string_view text, const std::string& file, BoardFile& board) {
   board.file = file;
   board.parts.clear();

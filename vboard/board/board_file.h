@@ -62,6 +62,9 @@ struct BoardFile {
   std::vector<Part> parts;
 };
 
+// The part of that name (names are unique in a board), or null.
+const Part* named_part(const BoardFile& board, std::string_view name);
+
 // Reads a board description; "" on success, else "FILE:LINE: reason".
 std::string parse_board(std::string_view text, const std::string& file, BoardFile& board);
 // The default board (examples/boards/default.board, built in).

@@ -198,15 +198,14 @@ std::string read_expect_eeprom(const std::vector<Word>& w, const BoardFile& boar
   uint64_t address = 0;
   if (w.size() != 3 || !read_number(w[1].text, 0xFFFF, address) || !hex_bytes(w[2].text, step.bytes))
     return "expect eeprom takes a name, an address and hex bytes (expect eeprom E1 0x10 41424344)";
-  for (const Part& part : board.parts)
-    if (part.name == w[0].text && (part.kind == PartKind::eeprom24 || part.kind == PartKind::spi_eeprom)) {
-      if (address + step.bytes.size() > size_t(part.size))
-        return "the bytes run past the end of " + part.name + " (" + std::to_string(part.size) + " bytes)";
-      step.name = part.name;
-      step.address = uint32_t(address);
-      return "";
-    }
-  return "the board has no EEPROM (eeprom24, spi-eeprom) named " + w[0].text;
+  const Part* part = named_part(board, w[0].text);
+  if (!part || (part->kind != PartKind::eeprom24 && part->kind != PartKind::spi_eeprom))
+    return "the board has no EEPROM (eeprom24, spi-eeprom) named " + w[0].text;
+  if (address + step.bytes.size() > size_t(part->size))
+    return "the bytes run past the end of " + part->name + " (" + std::to_string(part->size) + " bytes)";
+  step.name = part->name;
+  step.address = uint32_t(address);
+  return "";
 }
 
 std::string eeprom_found(const Step& step, Stage& stage) {

@@ -20,13 +20,11 @@ std::string pin_wanted(const Step& step) { return "pin " + pin_name(step.port, s
 std::string read_led(const std::vector<Word>& w, const BoardFile& board, Step& step) {
   if (w.size() != 2 || (w[1].text != "on" && w[1].text != "off"))
     return "expect led takes a LED's name and on or off (expect led LED1 on)";
-  for (const Part& part : board.parts)
-    if (part.name == w[0].text && part.kind == PartKind::led) {
-      step.name = part.name;
-      step.value = w[1].text == "on";
-      return "";
-    }
-  return "the board has no LED named " + w[0].text;
+  const Part* part = named_part(board, w[0].text);
+  if (!part || part->kind != PartKind::led) return "the board has no LED named " + w[0].text;
+  step.name = part->name;
+  step.value = w[1].text == "on";
+  return "";
 }
 std::string led_found(const Step& step, Stage& stage) {
   bool lit = led_lit(stage.chip, *find_part(stage.board, step.name));

@@ -262,13 +262,11 @@ std::vector<std::string> lcd_rows(const BusPart& lcd) { return static_cast<const
 
 std::string read_expect_lcd(const std::vector<Word>& w, const BoardFile& board, Step& step) {
   if (w.size() != 2 || !w[1].quoted) return "expect lcd takes an LCD's name and a quoted text (expect lcd D1 \"HELLO|EZ8 42\")";
-  for (const Part& part : board.parts)
-    if (part.name == w[0].text && part.kind == PartKind::lcd) {
-      step.name = part.name;
-      step.text = w[1].text;
-      return "";
-    }
-  return "the board has no lcd named " + w[0].text;
+  const Part* part = named_part(board, w[0].text);
+  if (!part || part->kind != PartKind::lcd) return "the board has no lcd named " + w[0].text;
+  step.name = part->name;
+  step.text = w[1].text;
+  return "";
 }
 
 std::string lcd_found(const Step& step, Stage& stage) {

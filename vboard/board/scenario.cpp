@@ -22,16 +22,10 @@ std::string read_when(const Words& w, const BoardFile&, Step& step) {
   return "";
 }
 
-const Part* named(const BoardFile& board, const std::string& name) {
-  for (const Part& part : board.parts)
-    if (part.name == name) return &part;
-  return nullptr;
-}
-
 // press, release, toggle: a button or a switch.
 std::string read_input(const Words& w, const BoardFile& board, Step& step) {
   if (w.size() != 1) return "give one part's name";
-  const Part* part = named(board, w[0].text);
+  const Part* part = named_part(board, w[0].text);
   if (!part) return "the board has no part named " + w[0].text;
   if (part->kind != PartKind::button && part->kind != PartKind::toggle_switch)
     return part->name + " is not a button or a switch";
@@ -41,7 +35,7 @@ std::string read_input(const Words& w, const BoardFile& board, Step& step) {
 
 std::string read_set(const Words& w, const BoardFile& board, Step& step) {
   if (w.size() != 2) return "set takes a pot's name and volts (set KNOB 1.5)";
-  const Part* part = named(board, w[0].text);
+  const Part* part = named_part(board, w[0].text);
   if (!part) return "the board has no part named " + w[0].text;
   if (part->kind != PartKind::pot && part->kind != PartKind::voltage) return part->name + " is not a pot or a voltage";
   if (!read_volts(w[1].text, step.volts)) return "'" + w[1].text + "' is not a voltage (e.g. 1.65)";

@@ -124,13 +124,11 @@ static std::vector<const Part*> group(const BoardFile& board, const Part& first)
 
 std::string read_expect_digits(const std::vector<Word>& w, const BoardFile& board, Step& step) {
   if (w.size() != 2 || !w[1].quoted) return "expect digits takes a sevenseg's name and a quoted text (expect digits S1 \"42\")";
-  for (const Part& part : board.parts)
-    if (part.name == w[0].text && part.kind == PartKind::sevenseg) {
-      step.name = part.name;
-      step.text = w[1].text;
-      return "";
-    }
-  return "the board has no sevenseg named " + w[0].text;
+  const Part* part = named_part(board, w[0].text);
+  if (!part || part->kind != PartKind::sevenseg) return "the board has no sevenseg named " + w[0].text;
+  step.name = part->name;
+  step.text = w[1].text;
+  return "";
 }
 
 std::string digits_shown(const Board& board, const Part& first) {
