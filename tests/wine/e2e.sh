@@ -353,11 +353,14 @@ check_run_exe() {
 }
 
 check_console_exe() {
-  local screen=$work/screen.log status
+  local screen=$work/screen.log status=$work/status
   cp "$source_dir/examples/COUNT.ASM" "$work/"
   run_windows "$work" assembler/mavek.exe 'COUNT.ASM\n' >/dev/null
   export EZ8_TCP_BASE=$((20000 + RANDOM % 10000))
   : >"$screen"
+  # script's shell execs the program: Ctrl+C is a SIGINT to the terminal's
+  # foreground group, and a shell left waiting there (dash) would end with
+  # it before saying how the program ended. script -e gives its status.
   {
     wait_for_file "$screen" 'running  PC=' || exit
     printf v
@@ -365,22 +368,17 @@ check_console_exe() {
     printf s
     wait_for_file "$screen" 'debug mode  PC=' || exit
     printf '\003'
-    # Wine's console has been seen to drop a Ctrl+C under heavy load (once
-    # in many runs): a second one, as a user would press it, is allowed.
-    wait_for_file "$screen" 'EXIT=' && exit
-    echo 'second Ctrl+C' >"$work/second"
-    printf '\003'
-    wait_for_file "$screen" 'EXIT='
-  } | (cd "$work" && timeout 120 script -qfec "$wine_run $win_build/vboard/vboard.exe --mode ocd --port 25 \
-       --load COUNT --image flash.bin; echo EXIT=\$?" /dev/null) >"$screen" 2>&1 || true
+    wait_for_file "$status" ""
+  } | (cd "$work" && timeout 120 script -qfec "exec $wine_run $win_build/vboard/vboard.exe --mode ocd --port 25 \
+       --load COUNT --image flash.bin" /dev/null >"$screen" 2>&1; echo "$?" >"$status")
   # Wine draws the console with escape sequences, some spaces as cursor moves.
   tr -d '\r' <"$screen" | sed -E 's/\x1b\[[0-9;?]*[A-Za-z]//g' >"$work/screen.txt"
   tr -d ' ' <"$work/screen.txt" | grep -aq 'keys:rreset,sstop/run,vregisters' || fail "no keys line: $(cat "$work/screen.txt")"
   grep -aq 'PC=.* RP=.* SP=' "$work/screen.txt" || fail "v showed no registers: $(cat "$work/screen.txt")"
   grep -aq 'debug mode  PC=' "$work/screen.txt" || fail "s did not stop the CPU: $(cat "$work/screen.txt")"
-  grep -aq 'EXIT=0' "$work/screen.txt" || fail "Ctrl+C did not end the board with status 0: $(cat "$work/screen.txt")"
+  [[ $(cat "$status") == 0 ]] ||
+    fail "Ctrl+C did not end the board with status 0 (status $(cat "$status")): $(cat "$work/screen.txt")"
   [[ $(stat -c %s "$work/flash.bin") == 65536 ]] || fail "the image was not kept"
-  [[ ! -f $work/second ]] || echo "note: the first Ctrl+C was not seen; a second one ended the board"
   echo "ok  vboard.exe's console showed its status line, took v and s, and Ctrl+C ended it (status 0)"
 }
 
