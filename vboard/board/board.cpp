@@ -73,6 +73,12 @@ Part* find_part(Board& board, std::string_view name) {
   return const_cast<Part*>(named_part(board.spec, name));  // the board's own parts
 }
 
+const BusPart* bus_model(const Board& board, std::string_view name) {
+  for (const auto& model : board.bus)
+    if (model->name() == name) return model.get();
+  return nullptr;
+}
+
 void set_part(Board&, Chip& chip, Part& part, bool on) {
   if (!is_switch_like(part) || part.on == on) return;
   part.on = on;

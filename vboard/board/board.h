@@ -43,6 +43,8 @@ void attach_board(Board& board, Chip& chip);
 // reasons, one a line.
 std::string save_board(Board& board);
 Part* find_part(Board& board, std::string_view name);
+// The model of the bus part with that name; nullptr before attach_board.
+const BusPart* bus_model(const Board& board, std::string_view name);
 
 // A button held or let go, a switch set; a pot or voltage given volts.
 void set_part(Board& board, Chip& chip, Part& part, bool on);

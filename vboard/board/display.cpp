@@ -14,12 +14,6 @@
 namespace vboard::board {
 namespace {
 
-const BusPart* model_of(const Board& board, const Part& part) {
-  for (const auto& model : board.bus)
-    if (model->name() == part.name) return model.get();
-  return nullptr;
-}
-
 bool shown(const Part& part) { return part.kind == PartKind::lcd || part.kind == PartKind::sevenseg; }
 
 // A terminal gets no control bytes: the LCD's own characters (CGRAM, the
@@ -38,7 +32,7 @@ std::vector<std::string> board_display(const Board& board) {
     if (shown(part)) width = std::max(width, part.name.size());
   std::vector<std::string> lines;
   for (const Part& part : board.spec.parts) {
-    const BusPart* model = model_of(board, part);
+    const BusPart* model = bus_model(board, part.name);
     if (!model || !shown(part)) continue;
     std::string name = part.name + std::string(width - part.name.size(), ' ');
     if (part.kind == PartKind::lcd) {

@@ -209,13 +209,11 @@ std::string read_expect_eeprom(const std::vector<Word>& w, const BoardFile& boar
 }
 
 std::string eeprom_found(const Step& step, Stage& stage) {
-  for (const auto& model : stage.board.bus)
-    if (model->name() == step.name && model->memory()) {
-      const auto& memory = *model->memory();
-      std::string got = hex_text(memory.data() + step.address, step.bytes.size());
-      return got == hex_text(step.bytes.data(), step.bytes.size()) ? "" : got;
-    }
-  return "nothing (the board was not attached)";
+  const BusPart* model = bus_model(stage.board, step.name);
+  if (!model || !model->memory()) return "nothing (the board was not attached)";
+  const auto& memory = *model->memory();
+  std::string got = hex_text(memory.data() + step.address, step.bytes.size());
+  return got == hex_text(step.bytes.data(), step.bytes.size()) ? "" : got;
 }
 
 std::string eeprom_wanted(const Step& step) {

@@ -270,12 +270,10 @@ std::string read_expect_lcd(const std::vector<Word>& w, const BoardFile& board, 
 }
 
 std::string lcd_found(const Step& step, Stage& stage) {
-  for (const auto& model : stage.board.bus)
-    if (model->name() == step.name) {
-      std::string shown = static_cast<const Lcd&>(*model).text();
-      return shown == step.text ? "" : quote(shown);
-    }
-  return "nothing (the board was not attached)";
+  const BusPart* model = bus_model(stage.board, step.name);
+  if (!model) return "nothing (the board was not attached)";
+  std::string shown = static_cast<const Lcd&>(*model).text();
+  return shown == step.text ? "" : quote(shown);
 }
 
 std::string lcd_wanted(const Step& step) { return "lcd " + step.name + " " + quote(step.text); }

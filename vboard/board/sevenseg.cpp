@@ -134,12 +134,11 @@ std::string read_expect_digits(const std::vector<Word>& w, const BoardFile& boar
 std::string digits_shown(const Board& board, const Part& first) {
   std::string shown;
   for (const Part* part : group(board.spec, first))
-    for (const auto& model : board.bus)
-      if (model->name() == part->name) {
-        const Digit& d = static_cast<const Digit&>(*model);
-        shown += d.shown();
-        if (d.point()) shown += '.';
-      }
+    if (const BusPart* model = bus_model(board, part->name)) {
+      const Digit& d = static_cast<const Digit&>(*model);
+      shown += d.shown();
+      if (d.point()) shown += '.';
+    }
   return shown;
 }
 

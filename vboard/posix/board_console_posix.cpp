@@ -95,16 +95,16 @@ void show_status(BoardConsole& console, const std::string& text) {
 }
 
 void show_below(BoardConsole& console, const std::vector<std::string>& lines) {
-  if (!console.active || (console.status_shown && lines == console.below)) return;
+  if (!console.active) return;
   if (!console.status_shown) {  // the first status line draws them
     console.below = lines;
     return;
   }
+  if (lines == console.below) return;
   // Fewer lines than before: erase to the screen's end.
-  std::string erase = lines.size() < console.below.size() && console.status_shown ? "\r\x1b[J" : "";
+  std::string erase = lines.size() < console.below.size() ? "\r\x1b[J" : "";
   console.below = lines;
   write_out(erase + block(console));
-  console.status_shown = true;
 }
 
 // The status line and the lines below go (CSI J erases to the screen's

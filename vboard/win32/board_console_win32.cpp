@@ -125,15 +125,15 @@ void show_status(BoardConsole& console, const std::string& text) {
 }
 
 void show_below(BoardConsole& console, const std::vector<std::string>& lines) {
-  if (!console.active || (console.status_shown && lines == console.below)) return;
+  if (!console.active) return;
   if (!console.status_shown) {  // the first status line draws them
     console.below = lines;
     return;
   }
-  if (console.status_shown && lines.size() < console.below.size()) erase_block(console);
+  if (lines == console.below) return;
+  if (lines.size() < console.below.size()) erase_block(console);
   console.below = lines;
   draw_block(console);
-  console.status_shown = true;
 }
 
 void show_lines(BoardConsole& console, const std::string& text) {
